@@ -1,0 +1,110 @@
+/*
+ * Palvix: QR Code symbols as 1-bit BMP files, and scans read back from a
+ * serial-port barcode scanner.
+ *
+ * The six functions below are the whole interface. On Windows they are the
+ * undecorated stdcall exports of Palvix.dll; on Linux they are C functions of
+ * libpalvix.so. Text arguments are zero-terminated single-byte strings (the
+ * ANSI code page on Windows, bytes as they are on Linux).
+ *
+ * Results of the encoding functions
+ *   EnQrText, Palvix and MakeQrCode return the path of the bitmap they wrote,
+ *   or an empty string when they wrote nothing. The result is never NULL and
+ *   belongs to the caller:
+ *     - Windows: a BSTR that holds the path's single-byte characters as they
+ *       are (made with SysAllocStringByteLen); SysStringByteLen gives its
+ *       length, SysFreeString frees it. VB6/VBA "As String" and C#
+ *       [return: MarshalAs(UnmanagedType.AnsiBStr)] free it themselves.
+ *     - Linux: a char pointer laid out as a BSTR is: a 32-bit byte length just
+ *       before the first byte and a zero after the last. PalvixStringLength
+ *       gives the length, PalvixFreeString frees it.
+ *
+ * Paths
+ *   The library keeps paths in fields of 260 bytes: at most 259 characters
+ *   and a terminator. A longer path is never cut short (a cut path names
+ *   another file) and never overflows a field; it is refused instead:
+ *     - an encoding function given an outPath, inPath or textPath/imagePath/
+ *       otherPath of 260 characters or more treats that file as one it cannot
+ *       open: a refused output or input path gives the empty result, a refused
+ *       part path leaves that part out;
+ *     - SetQrConFile given such a path reads no file: the settings return to
+ *       their defaults (ECCLevel 15, Scale 1) and the result is 1, as for a
+ *       missing file;
+ *     - a default path (the host program's folder followed by "TempQr.bmp"
+ *       or "Tessival.ini") that would not fit is not used either: encoding to
+ *       the default bitmap fails, and the default settings apply. The same
+ *       holds when the host program's folder alone is too long for its field.
+ *
+ * Threads
+ *   Calls of the encoding functions and SetQrConFile are serialized inside the
+ *   library; overlapping calls from several threads wait for one another.
+ */
+#ifndef PALVIX_H
+#define PALVIX_H
+
+#include <stdint.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#define PALVIX_CALL __stdcall
+typedef BSTR PalvixString;
+/* The window that receives WM_KEYDOWN with virtual-key code 255 for a scan. */
+typedef HWND PalvixWindow;
+#else
+#define PALVIX_CALL
+typedef char* PalvixString;
+/*
+ * Linux has no windows: InitRead takes a handler in place of the window
+ * handle. The reader thread calls it once per frame, after the part files are
+ * written and closed, with the message a window would get: message 0x0100
+ * (WM_KEYDOWN), wParam 255, lParam 0. The reader waits until it returns.
+ * A null handler means no notification.
+ */
+typedef void (*PalvixScanHandler)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+typedef PalvixScanHandler PalvixWindow;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Encodes the bytes of text (the first 7089 of them) as a QR symbol and
+ * writes it to outPath, or to "TempQr.bmp" beside the host program when
+ * outPath is empty or NULL. */
+PalvixString PALVIX_CALL EnQrText(const char* text, const char* outPath);
+
+/* Encodes the first up to 7089 bytes of the file at inPath. */
+PalvixString PALVIX_CALL Palvix(const char* inPath, const char* outPath);
+
+/* Packs a text part, an image part and an "other" part (each a file; an
+ * empty or NULL path leaves the part out) into one payload with an 8-byte
+ * trailer and encodes it. */
+PalvixString PALVIX_CALL MakeQrCode(const char* textPath, const char* imagePath,
+                                    const char* otherPath, const char* outPath);
+
+/* Makes path the encoder's settings file and reads ECCLevel and Scale from
+ * its section [QR]; returns the Scale value read (1 when there is none). */
+int32_t PALVIX_CALL SetQrConFile(const char* path);
+
+/* Starts the scanner reader on the port named in Tessival.ini ([SCAN] Port,
+ * Baudrate) beside the host program; scans are written as temp.txt, temp.img
+ * and temp.oth in folder (a plain prefix: end it with the separator).
+ * Returns 1 when the reader runs, 0 when it could not start. */
+int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
+
+/* Stops the reader and closes the port; always returns 1. */
+int32_t PALVIX_CALL CloseRead(void);
+
+#ifndef _WIN32
+/* The byte length of a result string (0 for NULL). */
+uint32_t PalvixStringLength(PalvixString result);
+/* Frees a result string; NULL is ignored. */
+void PalvixFreeString(PalvixString result);
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PALVIX_H */

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the builds and tests need on a Debian machine (as root, or
+# with sudo). Does nothing when everything is there already.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  g++-mingw-w64-i686
+  wine wine32:i386 xvfb xauth socat
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libqrencode-dev libqrcodegencpp-dev libzxing-dev zbar-tools
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds both trees (Linux in build/, 32-bit Windows in build-win32/) and runs
+# every test through CTest: native, and the Windows ones under Wine.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh || exit 1
+
+jobs=$(nproc)
+status=0
+passed=0
+failed=0
+
+run_tree() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$jobs" || return 1
+  local log="$dir/ctest.log"
+  # Message boxes need an X server under Wine; xvfb-run gives a private one.
+  xvfb-run -a ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
+  local result=${PIPESTATUS[0]}
+  local summary
+  summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -1)
+  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
+  return "$result"
+}
+
+mkdir -p build build-win32
+run_tree build || status=1
+run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake || status=1
+
+echo
+echo "all trees: $passed passed, $failed failed"
+exit $status

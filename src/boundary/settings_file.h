@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "encoder/symbol_encoder.h"
+
+inline constexpr char kSettingsFileName[] = "Tessival.ini";
+
+// The folder of the host program and the settings file read from it.
+class SettingsFile {
+public:
+    SettingsFile();
+    virtual ~SettingsFile() = default;
+
+    // Makes path the settings file. A path that does not fit settingsPath
+    // leaves it empty, which names no file. Returns 0.
+    virtual int32_t SetConfigPath(const char* path);
+
+    char hostFolder[kPathFieldSize];    // ends in the separator; "" when unknown
+    char settingsPath[kPathFieldSize];  // "" when no usable settings file is named
+
+protected:
+    bool hostFolderUsable_ = true;  // false when the folder did not fit hostFolder
+};

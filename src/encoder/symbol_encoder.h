@@ -1,0 +1,51 @@
+// The QR symbol encoder: from input bytes to the BMP file. Its whole working
+// state is fixed storage sized for the largest symbol, reused by every encode.
+#pragma once
+
+#include <cstdint>
+
+// The error-correction level as an index. This order (not L, M, Q, H) selects
+// every per-level column of the version table.
+enum EccLevel : int32_t { kLevelM = 0, kLevelL = 1, kLevelQ = 2, kLevelH = 3 };
+
+// One Reed-Solomon block of the current symbol.
+struct RsBlock {
+    int32_t dataCount;   // data codewords in the block
+    int32_t eccCount;    // error-correction codewords in the block
+    int32_t dataOffset;  // index of its first data codeword in dataCodewords
+    int32_t eccOffset;   // index of its first error-correction codeword in eccCodewords
+};
+
+inline constexpr int kPathFieldSize = 260;      // 259 characters and a terminator
+inline constexpr int kMaxInputBytes = 7089;     // the most any entry point hands over
+inline constexpr int kMaxDataCodewords = 2956;  // version 40 at level L
+inline constexpr int kMaxEccCodewords = 2430;   // version 40 at level H
+inline constexpr int kMaxRsBlocks = 81;         // version 40 at level H
+
+class SymbolEncoder {
+public:
+    SymbolEncoder();
+
+    // Encodes the first length bytes of inputBytes and writes the symbol to
+    // outputPath at scale pixels per module. False when length is 0, when no
+    // version holds the data at the level that eccSetting names, or when the
+    // bitmap could not be written completely (no file is left behind then).
+    bool EncodeSymbol(int32_t length);
+
+    // The version chosen by the last encode that made a symbol, and its mask.
+    int32_t LastVersion() const { return lastVersion_; }
+    int32_t LastMask() const { return lastMask_; }
+
+    char outputPath[kPathFieldSize];
+    uint8_t inputBytes[kMaxInputBytes];
+    uint8_t dataCodewords[kMaxDataCodewords];
+    uint8_t eccCodewords[kMaxEccCodewords];
+    RsBlock rsBlocks[kMaxRsBlocks];
+    int32_t scale = 1;        // pixels per module of the bitmap
+    int32_t eccSetting = 15;  // the ECCLevel setting as read
+    int32_t eccLevel = kLevelM;  // the level index of the current encode
+
+private:
+    int32_t lastVersion_ = 0;
+    int32_t lastMask_ = 0;
+};

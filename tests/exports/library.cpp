@@ -1,0 +1,200 @@
+#include "exports/library.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+const char* const kExportNames[] = {"EnQrText", "Palvix",   "MakeQrCode",
+                                    "SetQrConFile", "InitRead", "CloseRead"};
+
+}  // namespace
+
+#ifdef _WIN32
+
+// Calls fn with count 32-bit arguments pushed right to left, stores its
+// result, and returns how far the stack pointer moved: 0 when the callee
+// removed its own arguments as stdcall does.
+extern "C" int32_t __cdecl CallStdcallChecked(void* fn, const uint32_t* args, int32_t count,
+                                              uint32_t* result);
+asm(R"(
+    .text
+    .globl _CallStdcallChecked
+_CallStdcallChecked:
+    pushl %ebp
+    movl  %esp, %ebp
+    pushl %esi
+    pushl %ebx
+    movl  %esp, %esi
+    movl  16(%ebp), %ecx
+    movl  12(%ebp), %edx
+1:  testl %ecx, %ecx
+    jz    2f
+    decl  %ecx
+    pushl (%edx,%ecx,4)
+    jmp   1b
+2:  call  *8(%ebp)
+    movl  20(%ebp), %ecx
+    movl  %eax, (%ecx)
+    movl  %esp, %eax
+    subl  %esi, %eax
+    movl  %esi, %esp
+    popl  %ebx
+    popl  %esi
+    popl  %ebp
+    ret
+)");
+
+std::string ShippedLibraryPath() {
+    // The build gives a Unix path; Wine's drive Z: is the Unix root.
+    std::string path = "Z:" + std::string(PALVIX_LIBRARY_PATH);
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+LoadedLibrary::LoadedLibrary(const std::string& path) {
+    handle_ = LoadLibraryA((path.empty() ? ShippedLibraryPath() : path).c_str());
+}
+
+void LoadedLibrary::Unload() {
+    if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+    handle_ = nullptr;
+}
+
+void* LoadedLibrary::Find(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+uint32_t LoadedLibrary::Call(const char* name, const uint32_t* args, int count) {
+    void* fn = Find(name);
+    EXPECT_NE(fn, nullptr) << name;
+    if (fn == nullptr) return 0;
+    uint32_t result = 0;
+    EXPECT_EQ(CallStdcallChecked(fn, args, count, &result), 0)
+        << name << " did not remove its " << count << " arguments from the stack";
+    return result;
+}
+
+std::string LoadedLibrary::TakeString(uint32_t result) {
+    BSTR text = reinterpret_cast<BSTR>(static_cast<uintptr_t>(result));
+    EXPECT_NE(text, nullptr) << "a result string is never null";
+    if (text == nullptr) return "<null>";
+    std::string bytes(reinterpret_cast<const char*>(text), SysStringByteLen(text));
+    SysFreeString(text);
+    return bytes;
+}
+
+namespace {
+uint32_t Arg(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+}  // namespace
+
+std::string LoadedLibrary::EnQrText(const char* text, const char* outPath) {
+    uint32_t args[] = {Arg(text), Arg(outPath)};
+    return TakeString(Call("EnQrText", args, 2));
+}
+
+std::string LoadedLibrary::Palvix(const char* inPath, const char* outPath) {
+    uint32_t args[] = {Arg(inPath), Arg(outPath)};
+    return TakeString(Call("Palvix", args, 2));
+}
+
+std::string LoadedLibrary::MakeQrCode(const char* textPath, const char* imagePath,
+                                      const char* otherPath, const char* outPath) {
+    uint32_t args[] = {Arg(textPath), Arg(imagePath), Arg(otherPath), Arg(outPath)};
+    return TakeString(Call("MakeQrCode", args, 4));
+}
+
+int32_t LoadedLibrary::SetQrConFile(const char* path) {
+    uint32_t args[] = {Arg(path)};
+    return static_cast<int32_t>(Call("SetQrConFile", args, 1));
+}
+
+int32_t LoadedLibrary::InitRead(PalvixWindow window, const char* folder) {
+    uint32_t args[] = {Arg(window), Arg(folder)};
+    return static_cast<int32_t>(Call("InitRead", args, 2));
+}
+
+int32_t LoadedLibrary::CloseRead() { return static_cast<int32_t>(Call("CloseRead", nullptr, 0)); }
+
+#else  // Linux: dlopen and plain C calls.
+
+std::string ShippedLibraryPath() { return PALVIX_LIBRARY_PATH; }
+
+LoadedLibrary::LoadedLibrary(const std::string& path) {
+    // RTLD_LOCAL with a fresh load each time: unloading really unloads.
+    handle_ = dlopen((path.empty() ? ShippedLibraryPath() : path).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void LoadedLibrary::Unload() {
+    if (handle_ != nullptr) dlclose(handle_);
+    handle_ = nullptr;
+}
+
+void* LoadedLibrary::Find(const char* name) const { return dlsym(handle_, name); }
+
+namespace {
+template <typename Fn>
+Fn Lookup(void* fn, const char* name) {
+    EXPECT_NE(fn, nullptr) << name;
+    return reinterpret_cast<Fn>(fn);
+}
+
+// Copies a result string's bytes and frees it through the library's own call.
+std::string TakeResult(void* library, PalvixString result) {
+    EXPECT_NE(result, nullptr) << "a result string is never null";
+    if (result == nullptr) return "<null>";
+    auto length = Lookup<uint32_t (*)(PalvixString)>(dlsym(library, "PalvixStringLength"),
+                                                     "PalvixStringLength");
+    auto free = Lookup<void (*)(PalvixString)>(dlsym(library, "PalvixFreeString"),
+                                               "PalvixFreeString");
+    std::string bytes(result, length(result));
+    free(result);
+    return bytes;
+}
+
+}  // namespace
+
+std::string LoadedLibrary::EnQrText(const char* text, const char* outPath) {
+    auto fn = Lookup<decltype(&::EnQrText)>(Find("EnQrText"), "EnQrText");
+    return TakeResult(handle_, fn(text, outPath));
+}
+
+std::string LoadedLibrary::Palvix(const char* inPath, const char* outPath) {
+    auto fn = Lookup<decltype(&::Palvix)>(Find("Palvix"), "Palvix");
+    return TakeResult(handle_, fn(inPath, outPath));
+}
+
+std::string LoadedLibrary::MakeQrCode(const char* textPath, const char* imagePath,
+                                      const char* otherPath, const char* outPath) {
+    auto fn = Lookup<decltype(&::MakeQrCode)>(Find("MakeQrCode"), "MakeQrCode");
+    return TakeResult(handle_, fn(textPath, imagePath, otherPath, outPath));
+}
+
+int32_t LoadedLibrary::SetQrConFile(const char* path) {
+    return Lookup<decltype(&::SetQrConFile)>(Find("SetQrConFile"), "SetQrConFile")(path);
+}
+
+int32_t LoadedLibrary::InitRead(PalvixWindow window, const char* folder) {
+    return Lookup<decltype(&::InitRead)>(Find("InitRead"), "InitRead")(window, folder);
+}
+
+int32_t LoadedLibrary::CloseRead() {
+    return Lookup<decltype(&::CloseRead)>(Find("CloseRead"), "CloseRead")();
+}
+
+#endif
+
+LoadedLibrary::~LoadedLibrary() { Unload(); }
+
+bool LoadedLibrary::HasAllExports() const {
+    for (const char* name : kExportNames)
+        if (Find(name) == nullptr) return false;
+    return true;
+}

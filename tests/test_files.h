@@ -1,0 +1,89 @@
+// Files and folders for tests: a fresh temporary folder per test, removed
+// afterwards, and paths in the platform's own form.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace testfiles {
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+inline bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The folder of the running test program, ending in the separator: the host
+// folder that the library's default paths are formed from.
+inline std::string HostFolder() {
+#ifdef _WIN32
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string exe(path, length);
+#else
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+#endif
+    return exe.substr(0, exe.rfind(kSeparator) + 1);
+}
+
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<unsigned> counter{0};
+        std::random_device entropy;
+        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::string name = "palvix-test-" + std::to_string(entropy()) + "-" +
+                           std::to_string(stamp % 1000000) + "-" + std::to_string(counter++);
+        path_ = (std::filesystem::temp_directory_path() / name).string();
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code error;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
+        std::filesystem::remove_all(path_, error);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder itself, ending in the separator, as the reader wants it.
+    std::string Folder() const { return path_ + kSeparator; }
+    std::string Path(const std::string& name) const { return Folder() + name; }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::string path = Path(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace testfiles

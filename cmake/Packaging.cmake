@@ -35,10 +35,12 @@ endif()
 # --- The library, its header and the tool -----------------------------------
 
 target_include_directories(palvix INTERFACE $<INSTALL_INTERFACE:${palvix_include_dir}>)
-install(TARGETS palvix EXPORT PalvixTargets
-        RUNTIME DESTINATION ${palvix_bin_dir}
-        LIBRARY DESTINATION ${palvix_lib_dir}
-        ARCHIVE DESTINATION ${palvix_lib_dir})
+if(WIN32)
+  # The import libraries are made below.
+  install(TARGETS palvix RUNTIME DESTINATION ${palvix_bin_dir})
+else()
+  install(TARGETS palvix EXPORT PalvixTargets LIBRARY DESTINATION ${palvix_lib_dir})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/palvix.h DESTINATION ${palvix_include_dir})
 install(TARGETS palvix_cli RUNTIME DESTINATION ${palvix_bin_dir})
 
@@ -54,31 +56,34 @@ if(WIN32)
   set(palvix_def ${PROJECT_SOURCE_DIR}/src/boundary/Palvix.def)
   install(FILES ${palvix_def} DESTINATION .)
 
-  # An MSVC caller refers to _EnQrText@8; the import library maps each such
-  # decorated name to the undecorated export. Its .def lists the decorated
+  # A caller compiled with palvix.h refers to _EnQrText@8, the stdcall name;
+  # an import library maps each such decorated name to the undecorated
+  # export. (The one the linker writes beside the DLL lists the undecorated
+  # names only, so it links no stdcall caller.) Their .def lists the decorated
   # names, taken from the aliases of Palvix.def.
-  find_program(PALVIX_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
-  if(PALVIX_LLVM_DLLTOOL)
-    file(STRINGS ${palvix_def} def_lines)
-    set(decorated_def "LIBRARY Palvix.dll\nEXPORTS\n")
-    foreach(line IN LISTS def_lines)
-      if(line MATCHES "^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*([A-Za-z_][A-Za-z0-9_]*@[0-9]+)")
-        string(APPEND decorated_def "    ${CMAKE_MATCH_1}\n")
-      endif()
-    endforeach()
-    file(WRITE ${CMAKE_BINARY_DIR}/packaging/Palvix-decorated.def "${decorated_def}")
-    set(msvc_import_lib ${CMAKE_BINARY_DIR}/Palvix.lib)
-    add_custom_command(OUTPUT ${msvc_import_lib}
-                       COMMAND ${PALVIX_LLVM_DLLTOOL} -m i386 -k
-                               -d ${CMAKE_BINARY_DIR}/packaging/Palvix-decorated.def
-                               -l ${msvc_import_lib}
-                       DEPENDS ${palvix_def}
-                       COMMENT "Making the MSVC-style import library Palvix.lib")
-    add_custom_target(palvix_msvc_import_lib ALL DEPENDS ${msvc_import_lib})
-    install(FILES ${msvc_import_lib} DESTINATION .)
-  else()
-    message(WARNING "llvm-dlltool not found: the package will have no Palvix.lib")
-  endif()
+  file(STRINGS ${palvix_def} def_lines)
+  set(decorated_def_text "LIBRARY Palvix.dll\nEXPORTS\n")
+  foreach(line IN LISTS def_lines)
+    if(line MATCHES "^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*([A-Za-z_][A-Za-z0-9_]*@[0-9]+)")
+      string(APPEND decorated_def_text "    ${CMAKE_MATCH_1}\n")
+    endif()
+  endforeach()
+  set(decorated_def ${CMAKE_BINARY_DIR}/packaging/Palvix-decorated.def)
+  file(WRITE ${decorated_def} "${decorated_def_text}")
+
+  # For mingw: libPalvix.dll.a, in the GNU format.
+  find_program(PALVIX_MINGW_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+  set(mingw_import_lib ${CMAKE_BINARY_DIR}/packaging/libPalvix.dll.a)
+  # For MSVC-style linkers: Palvix.lib, in the short import format of lib.exe.
+  find_program(PALVIX_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+  set(msvc_import_lib ${CMAKE_BINARY_DIR}/packaging/Palvix.lib)
+  add_custom_command(OUTPUT ${mingw_import_lib} ${msvc_import_lib}
+                     COMMAND ${PALVIX_MINGW_DLLTOOL} -k -d ${decorated_def} -l ${mingw_import_lib}
+                     COMMAND ${PALVIX_LLVM_DLLTOOL} -m i386 -k -d ${decorated_def} -l ${msvc_import_lib}
+                     DEPENDS ${palvix_def}
+                     COMMENT "Making the import libraries libPalvix.dll.a and Palvix.lib")
+  add_custom_target(palvix_import_libs ALL DEPENDS ${mingw_import_lib} ${msvc_import_lib})
+  install(FILES ${mingw_import_lib} ${msvc_import_lib} DESTINATION .)
 else()
   # --- Linux: the CMake package and the pkg-config file ----------------------
   set(palvix_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Palvix)

@@ -14,7 +14,7 @@
  *
  * Build it against the installed library:
  *   Windows (mingw):  i686-w64-mingw32-gcc example_host.c -o example_host.exe
- *                         -I. -L. -lPalvix -mwindows
+ *                         -I. -L. -lPalvix -lgdi32 -loleaut32
  *   Linux:            cc example_host.c -o example_host $(pkg-config --cflags --libs palvix)
  */
 #include <stdio.h>

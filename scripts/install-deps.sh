@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh native   only what the Linux library and tool need
 set -euo pipefail
 
-native_packages=(cmake ninja-build g++ zbar-tools)
+native_packages=(cmake ninja-build g++ zbar-tools imagemagick)
 packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686

@@ -14,6 +14,7 @@ packages=(
   libqrencode-dev libqrcodegencpp-dev libzxing-dev zbar-tools
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   imagemagick
+  fp-compiler mono-mcs mono-runtime unzip dpkg-dev
 )
 
 [ "${1:-}" = native ] && packages=("${native_packages[@]}")

@@ -46,9 +46,8 @@ uint32_t CopyUnquoted(std::string_view text, char* buffer, uint32_t size) {
                    text.back() == text.front();
     if (!wrapped) return CopyCut(text, buffer, size);
     std::string_view inner = text.substr(1, text.size() - 2);
-    uint32_t count = CopyCut(inner, buffer, size);
-    if (inner.size() + 1 == size && count > 0) buffer[--count] = '\0';
-    return count;
+    if (inner.size() + 1 == size && !inner.empty()) inner.remove_suffix(1);
+    return CopyCut(inner, buffer, size);
 }
 
 uint32_t ReadString(const char* section, const char* key, const char* defaultValue, char* buffer,

@@ -13,6 +13,21 @@
 #include "platform/platform.h"
 #include "test_files.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/posix/profile_text.h"
+#endif
+
 namespace {
 
 using namespace std::string_literals;  // "..."s keeps the NUL bytes of a file
@@ -279,5 +294,111 @@ TEST(ProfileRules, EveryCaseReadsAsTheSystemReadsIt) {
         EXPECT_EQ(buffer, expectedBuffer);
     }
 }
+
+#ifndef _WIN32
+
+// Where the Linux layer had to choose, since the system either cannot be
+// asked (a FIFO, a device) or does what we do not (substitute letters).
+
+// Runs read on a thread of its own and waits for it at most a generous
+// limit, so that a read that blocks fails the test instead of hanging it.
+std::optional<std::string> WithinTimeLimit(std::function<std::string()> read) {
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> done = result->get_future();
+    std::thread([result, read] { result->set_value(read()); }).detach();
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return std::nullopt;
+    return done.get();
+}
+
+std::string ReadPort(const std::string& path, const char* section = "SCAN",
+                     const char* key = "Port") {
+    char port[16];
+    uint32_t length = platform::ProfileString(section, key, "'COM1'", port, sizeof port,
+                                              path.c_str());
+    return std::string(port, length);
+}
+
+std::string MakeFifo(const testfiles::TempDir& dir) {
+    std::string path = dir.Path("fifo");
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+std::string FileOfSize(const testfiles::TempDir& dir, size_t size) {
+    std::string content = "[SCAN]\nPort=COM7\n";
+    content.resize(size, '\n');
+    return dir.Write("large.ini", content);
+}
+
+struct LinuxCase {
+    const char* rule;
+    std::function<std::string(const testfiles::TempDir&)> makePath;
+    std::string expectedPort;
+    const char* section = "SCAN";
+    const char* key = "Port";
+};
+
+const std::vector<LinuxCase> kLinuxCases = {
+    {"a FIFO without a writer is never opened and reads as an empty file", MakeFifo, "COM1"},
+    {"a device that never ends reads as an empty file",
+     [](const testfiles::TempDir&) { return std::string("/dev/zero"); }, "COM1"},
+    {"a file of the size limit is read",
+     [](const testfiles::TempDir& dir) { return FileOfSize(dir, platform::kMaxProfileFileSize); },
+     "COM7"},
+    {"a larger file is not read at all: the default comes as given",
+     [](const testfiles::TempDir& dir) {
+         return FileOfSize(dir, platform::kMaxProfileFileSize + 1);
+     },
+     "'COM1'"},
+    {"a character outside code page 1252 reads as ?",
+     [](const testfiles::TempDir& dir) {
+         return dir.Write("utf8.ini", "\xEF\xBB\xBF[SCAN]\nPort=COM\xC4\x80\n");
+     },
+     "COM?"},
+    {"a null section reads as a missing key",
+     [](const testfiles::TempDir& dir) { return dir.Write("port.ini", "[SCAN]\nPort=COM7\n"); },
+     "COM1", nullptr},
+    {"a null key reads as a missing key",
+     [](const testfiles::TempDir& dir) { return dir.Write("port.ini", "[SCAN]\nPort=COM7\n"); },
+     "COM1", "SCAN", nullptr},
+};
+
+TEST(ProfileFilesOnLinux, EveryCaseReadsAsChosen) {
+    for (const LinuxCase& row : kLinuxCases) {
+        SCOPED_TRACE(row.rule);
+        testfiles::TempDir dir;
+        std::string path = row.makePath(dir);
+        const char* section = row.section;
+        const char* key = row.key;
+        std::optional<std::string> port =
+            WithinTimeLimit([path, section, key] { return ReadPort(path, section, key); });
+        ASSERT_TRUE(port.has_value()) << "the read did not return";
+        EXPECT_EQ(*port, row.expectedPort);
+    }
+}
+
+TEST(ProfileFilesOnLinux, AFifoKeepsWhatItsWriterSent) {
+    testfiles::TempDir dir;
+    std::string path = MakeFifo(dir);
+    int fifo = open(path.c_str(), O_RDWR | O_NONBLOCK);  // both ends: writing never waits
+    ASSERT_GE(fifo, 0);
+    const std::string sent = "[SCAN]\nPort=COM7\n";
+    ASSERT_EQ(write(fifo, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+
+    std::optional<std::string> port = WithinTimeLimit([path] { return ReadPort(path); });
+    ASSERT_TRUE(port.has_value()) << "the read did not return";
+    EXPECT_EQ(*port, "COM1");
+    char left[64];
+    EXPECT_EQ(read(fifo, left, sizeof left), static_cast<ssize_t>(sent.size()));
+    close(fifo);
+}
+
+TEST(ProfileFilesOnLinux, ANullBufferReceivesNothing) {
+    testfiles::TempDir dir;
+    std::string path = dir.Write("port.ini", "[SCAN]\nPort=COM7\n");
+    EXPECT_EQ(platform::ProfileString("SCAN", "Port", "COM1", nullptr, 16, path.c_str()), 0u);
+}
+
+#endif  // _WIN32
 
 }  // namespace

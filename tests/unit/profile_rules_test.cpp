@@ -181,6 +181,8 @@ const std::vector<ProfileCase> kCases = {
     {"a key name ends at a NUL byte", "[QR]\nA\0junk=5\n"s, "QR", "A", Str("d"), 1, "5"},
     {"a section name ends at a NUL byte", "[Q\0R]\nA=5\n"s, "Q", "A", Str("d"), 1, "5"},
     {"a NUL byte ends no line", "[QR]\nA=4\0\nB=6\n"s, "QR", "B", Str("d"), 1, "6"},
+    {"binary junk before a section does no harm",
+     "\0\xFF\x01\x80\x9D=\x1B[\x7F\n\xFE\xFF\n[QR]\nA=5\n"s, "QR", "A", Str("d"), 1, "5"},
 
     // Byte-order marks: the text becomes code page 1252
     {"a UTF-8 mark is skipped", "\xEF\xBB\xBF[QR]\nA=4\n", "QR", "A", Str("d"), 1, "4"},

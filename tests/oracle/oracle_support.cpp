@@ -158,10 +158,12 @@ std::optional<std::string> DecodeWithZxing(const Image& image) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// zbarimg prints the bytes of each symbol as they are, followed by a newline.
+// With -Sbinary, zbarimg prints the symbol's bytes exactly as they are, with
+// no newline after them. Its image library's complaints go to stderr.
 std::optional<std::string> DecodeWithZbar(const std::string& imagePath) {
     std::string command = std::string(PALVIX_ZBARIMG) +
-                          " -q --raw -Sdisable -Sqrcode.enable -Sbinary '" + imagePath + "'";
+                          " -q --raw -Sdisable -Sqrcode.enable -Sbinary '" + imagePath +
+                          "' 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return std::nullopt;
     std::string output;
@@ -169,8 +171,7 @@ std::optional<std::string> DecodeWithZbar(const std::string& imagePath) {
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         output.append(buffer, got);
     int status = pclose(pipe);
-    if (status != 0 || output.empty() || output.back() != '\n') return std::nullopt;
-    output.pop_back();
+    if (status != 0) return std::nullopt;
     return output;
 }
 

@@ -5,11 +5,22 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "encoder/capacity_tables.h"
 #include "encoder/symbol_encoder.h"
+
+// Block records compare and print field by field in expectations.
+inline bool operator==(const RsBlock& a, const RsBlock& b) {
+    return a.dataCount == b.dataCount && a.eccCount == b.eccCount &&
+           a.dataOffset == b.dataOffset && a.eccOffset == b.eccOffset;
+}
+inline void PrintTo(const RsBlock& block, std::ostream* out) {
+    *out << "{" << block.dataCount << ", " << block.eccCount << ", " << block.dataOffset << ", "
+         << block.eccOffset << "}";
+}
 
 namespace encodertest {
 

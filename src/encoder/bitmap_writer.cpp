@@ -36,12 +36,12 @@ void FillHeader(uint8_t (&header)[kBitmapHeaderSize], const BitmapLayout& layout
 
 // Matrix row r as one pixel row: each module scale bits, leftmost pixel in
 // the top bit of the first byte, unused bits 0.
-void FillPixelRow(const ModuleMatrix& matrix, int32_t r, int32_t scale, uint8_t* row,
+void FillPixelRow(const uint8_t* cells, int32_t side, int32_t scale, uint8_t* row,
                   int32_t usedBytes) {
     std::memset(row, 0, static_cast<std::size_t>(usedBytes));
     int32_t pixel = 0;
-    for (int32_t c = 0; c < matrix.side; ++c) {
-        if (matrix.At(r, c) == 0) {
+    for (int32_t c = 0; c < side; ++c) {
+        if (cells[c] == 0) {
             pixel += scale;
             continue;
         }
@@ -61,7 +61,7 @@ bool WriteImage(std::FILE* file, const ModuleMatrix& matrix, int32_t scale,
     if (!WriteAll(file, header, sizeof header)) return false;
     int32_t usedBytes = (layout.width + 7) / 8;
     for (int32_t r = matrix.side - 1; r >= 0; --r) {
-        FillPixelRow(matrix, r, scale, row, usedBytes);
+        FillPixelRow(matrix.cells.get() + r * matrix.side, matrix.side, scale, row, usedBytes);
         for (int32_t copy = 0; copy < scale; ++copy)
             if (!WriteAll(file, row, static_cast<std::size_t>(layout.stride))) return false;
     }
@@ -84,6 +84,21 @@ void RemoveFailedFile(const char* path) {
 }
 
 }  // namespace
+
+void RenderBitmap(const uint8_t* modules, int32_t side, int32_t scale, const BitmapLayout& layout,
+                  uint8_t* out) {
+    uint8_t header[kBitmapHeaderSize];
+    FillHeader(header, layout);
+    std::memcpy(out, header, sizeof header);
+    uint8_t* row = out + kBitmapHeaderSize;
+    int32_t usedBytes = (layout.width + 7) / 8;
+    for (int32_t r = side - 1; r >= 0; --r) {
+        for (int32_t copy = 0; copy < scale; ++copy, row += layout.stride) {
+            std::memset(row, 0, static_cast<std::size_t>(layout.stride));
+            FillPixelRow(modules + r * side, side, scale, row, usedBytes);
+        }
+    }
+}
 
 bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout) {
     if (scale < 0) return false;

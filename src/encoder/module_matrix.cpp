@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "encoder/bitmap_writer.h"
@@ -93,14 +94,13 @@ void ReduceToColours(ModuleMatrix& matrix) {
         if (IsFunctionCell(cells[i])) cells[i] -= kFunctionOffset;
 }
 
-// All the memory of a build is had before anything is drawn, so a shortage
-// leaves no trace.
-bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenMask) {
-    int32_t side = SymbolSide(version);
-    ModuleMatrix matrix;
-    ModuleMatrix scratch;
-    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+namespace {
 
+// Draws the symbol of the version from the encoder's codewords into matrix
+// and scratch (both of its side), chooses and applies the mask and reduces
+// every cell to its colour; returns the mask.
+int32_t LayOutSymbol(const SymbolEncoder& encoder, int32_t version, ModuleMatrix& matrix,
+                     ModuleMatrix& scratch) {
     DrawTimingPatterns(matrix);
     DrawFinderPatterns(matrix);
     DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
@@ -110,7 +110,31 @@ bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenM
     int32_t mask = SelectMask(matrix, scratch, encoder.eccLevel);
     scratch.cells.reset();
     ReduceToColours(matrix);
+    return mask;
+}
+
+}  // namespace
+
+// All the memory of a build is had before anything is drawn, so a shortage
+// leaves no trace.
+bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenMask) {
+    int32_t side = SymbolSide(version);
+    ModuleMatrix matrix;
+    ModuleMatrix scratch;
+    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+    int32_t mask = LayOutSymbol(encoder, version, matrix, scratch);
     if (!WriteBitmap(matrix, encoder.scale, encoder.outputPath)) return false;
     *chosenMask = mask;
+    return true;
+}
+
+bool BuildModules(const SymbolEncoder& encoder, int32_t version, uint8_t* modules,
+                  int32_t* chosenMask) {
+    int32_t side = SymbolSide(version);
+    ModuleMatrix matrix;
+    ModuleMatrix scratch;
+    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+    *chosenMask = LayOutSymbol(encoder, version, matrix, scratch);
+    std::memcpy(modules, matrix.cells.get(), static_cast<std::size_t>(matrix.CellCount()));
     return true;
 }

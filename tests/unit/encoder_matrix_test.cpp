@@ -8,21 +8,11 @@
 #include "encoder/capacity_tables.h"
 #include "encoder/format_info.h"
 #include "encoder/module_matrix.h"
+#include "encoder_test_support.h"
 
 namespace {
 
-// The function patterns of a version, format and version cells included,
-// as BuildMatrix lays them out before placement.
-ModuleMatrix FunctionPatterns(int32_t version) {
-    ModuleMatrix matrix;
-    EXPECT_TRUE(matrix.Allocate(SymbolSide(version)));
-    DrawTimingPatterns(matrix);
-    DrawFinderPatterns(matrix);
-    DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
-    WriteFormatInfo(matrix, kLevelM, 0);
-    WriteVersionInfo(matrix, version);
-    return matrix;
-}
+using encodertest::FunctionPatterns;
 
 // One line per row: '#' dark function module, '.' light one, '-' a free cell.
 std::string Picture(const ModuleMatrix& matrix) {
@@ -116,10 +106,7 @@ TEST(EncoderMatrix, TimingPatternsRunUnbrokenBetweenTheFinders) {
 // bits: this ties the function patterns to the capacity table.
 TEST(EncoderMatrix, FreeCellsHoldEveryCodewordAndTheRemainderBits) {
     for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
-        int32_t remainder = version >= 2 && version <= 6     ? 7
-                            : (version >= 14 && version <= 20) || (version >= 28 && version <= 34) ? 3
-                            : version >= 21 && version <= 27 ? 4
-                                                             : 0;
+        int32_t remainder = encodertest::RemainderBits(version);
         ModuleMatrix matrix = FunctionPatterns(version);
         int32_t free = 0;
         for (int32_t i = 0; i < matrix.CellCount(); ++i) {

@@ -49,10 +49,28 @@ Line<W> And(const Line<W>& a, const Line<W>& b) {
     return out;
 }
 
+// The set bits of x, without the popcount instruction the baseline target
+// lacks.
+inline int32_t CountBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
 template <int W>
 int32_t Popcount(const Line<W>& x) {
     int32_t count = 0;
-    for (int k = 0; k < W; ++k) count += std::popcount(x.w[k]);
+    for (int k = 0; k < W; ++k) count += CountBits(x.w[k]);
+    return count;
+}
+
+// The same for lines with few bits set.
+template <int W>
+int32_t SparsePopcount(const Line<W>& x) {
+    int32_t count = 0;
+    for (int k = 0; k < W; ++k)
+        for (uint64_t bits = x.w[k]; bits != 0; bits &= bits - 1) ++count;
     return count;
 }
 
@@ -84,7 +102,7 @@ int32_t RunsPenalty(const BitLines& lines) {
         Line<W> earlier = ShiftUpOne(six);
         Line<W> firsts;
         for (int i = 0; i < W; ++i) firsts.w[i] = six.w[i] & ~earlier.w[i];
-        penalty += Popcount(six) + 3 * Popcount(firsts);
+        penalty += SparsePopcount(six) + 3 * SparsePopcount(firsts);
     }
     return penalty;
 }
@@ -111,22 +129,22 @@ template <int W>
 class RectangleCover {
 public:
     explicit RectangleCover(const BitLines& rows) : rows_(rows), side_(rows.side) {
-        for (int32_t r = 0; r < side_; ++r)
-            for (int k = 0; k < W; ++k) covered_[r][k] = 0;
-        cells_ = FirstCells<W>(side_);
+        for (int32_t r = 0; r < side_; ++r) {
+            for (int k = 0; k < W; ++k) free_[r][k] = CellBits(side_, k);
+            free_[r][W] = free_[r][W + 1] = 0;
+        }
     }
 
     int32_t Penalty() {
         int32_t penalty = 0;
-        Line<W> pairs = FirstCells<W>(side_ - 1);
         for (int32_t r = 0; r + 1 < side_; ++r) {
-            Line<W> starts = Starts(r, pairs);
+            Line<W> starts = Starts(r);
             for (int k = 0; k < W; ++k)
                 while (starts.w[k] != 0) {
                     int32_t c = 64 * k + std::countr_zero(starts.w[k]);
-                    int32_t width = 0;
-                    penalty += Grow(r, c, &width);
-                    DropBelow(starts, c + width);
+                    penalty += Grow(r, c);
+                    starts.w[k] &= free_[r][k];
+                    if (spilled_) ClearCovered(starts, r, k + 1);
                 }
         }
         return penalty;
@@ -134,85 +152,114 @@ public:
 
 private:
     // Cells c of row r where the 2 x 2 block at (r, c) is of one colour and
-    // wholly uncovered.
-    Line<W> Starts(int32_t r, const Line<W>& pairs) const {
-        Line<W> x = Load<W>(rows_.words[r]);
-        Line<W> y = Load<W>(rows_.words[r + 1]);
-        Line<W> xRight = ShiftDown(x, 1);
-        Line<W> yRight = ShiftDown(y, 1);
-        Line<W> coveredHere = Load<W>(covered_[r]);
-        Line<W> coveredBelow = Load<W>(covered_[r + 1]);
-        Line<W> coveredHereRight = ShiftDown(coveredHere, 1);
-        Line<W> coveredBelowRight = ShiftDown(coveredBelow, 1);
+    // wholly uncovered. Cells past the side are never free.
+    Line<W> Starts(int32_t r) const {
+        const uint64_t* x = rows_.words[r];
+        const uint64_t* y = rows_.words[r + 1];
+        const uint64_t* freeHere = free_[r];
+        const uint64_t* freeBelow = free_[r + 1];
         Line<W> starts;
         for (int k = 0; k < W; ++k) {
-            uint64_t same = ~(x.w[k] ^ y.w[k]) & ~(x.w[k] ^ xRight.w[k]) & ~(y.w[k] ^ yRight.w[k]);
-            uint64_t covered =
-                coveredHere.w[k] | coveredBelow.w[k] | coveredHereRight.w[k] | coveredBelowRight.w[k];
-            starts.w[k] = same & ~covered & pairs.w[k];
+            uint64_t xRight = x[k] >> 1, yRight = y[k] >> 1;
+            if (k + 1 < W) {
+                xRight |= x[k + 1] << 63;
+                yRight |= y[k + 1] << 63;
+            }
+            uint64_t freeRight = (freeHere[k] >> 1 | freeHere[k + 1] << 63) &
+                                 (freeBelow[k] >> 1 | freeBelow[k + 1] << 63);
+            uint64_t same = ~(x[k] ^ y[k]) & ~(x[k] ^ xRight) & ~(y[k] ^ yRight);
+            starts.w[k] = same & freeHere[k] & freeBelow[k] & freeRight;
         }
         return starts;
     }
 
-    // The uncovered cells of row r that have colour dark.
-    uint64_t Available(int32_t r, int k, bool dark) const {
-        uint64_t colour = dark ? rows_.words[r][k] : ~rows_.words[r][k];
-        return colour & ~covered_[r][k] & cells_.w[k];
+    // The free cells of row r from column c on that have the colour whose
+    // complement mask is flip (0 for dark, all ones for light). The word
+    // after a row's last is never free, so it may be read whatever it holds.
+    uint64_t Window(int32_t r, int32_t c, uint64_t flip) const {
+        int k = c >> 6, s = c & 63;
+        const uint64_t* x = rows_.words[r];
+        const uint64_t* f = free_[r];
+        uint64_t low = ((x[k] ^ flip) & f[k]) >> s;
+        uint64_t high = (((x[k + 1] ^ flip) & f[k + 1]) << 1) << (63 - s);
+        return low | high;
     }
 
-    // How many available cells of row r follow one another from column c,
-    // at most limit.
-    int32_t RunFrom(int32_t r, int32_t c, bool dark, int32_t limit) const {
-        int32_t run = 0;
-        int k = c >> 6;
-        uint64_t bits = Available(r, k, dark) >> (c & 63);
-        int32_t inWord = 64 - (c & 63);
-        while (true) {
-            int32_t ones = std::countr_one(bits);
-            if (ones > inWord) ones = inWord;
-            run += ones;
-            if (run >= limit) return limit;
-            if (ones < inWord || ++k == W) return run;
-            bits = Available(r, k, dark);
-            inWord = 64;
+    // How many free cells of the colour follow one another in row r from
+    // column c, at most limit.
+    int32_t RunFrom(int32_t r, int32_t c, uint64_t flip, int32_t limit) const {
+        int32_t run = std::countr_one(Window(r, c, flip));
+        while (run < limit && run % 64 == 0 && run > 0) {
+            int32_t more = std::countr_one(Window(r, c + run, flip));
+            run += more;
+            if (more < 64) break;
         }
+        return run < limit ? run : limit;
     }
 
     // The rectangle started at (r, c): as wide as the run to the right, then
-    // down row by row while the column stays available, narrowing to each
-    // next row's run; covers it and returns its penalty.
-    int32_t Grow(int32_t r, int32_t c, int32_t* width) {
-        bool dark = (rows_.words[r][c >> 6] >> (c & 63)) & 1;
-        int32_t w = RunFrom(r, c, dark, side_);
+    // down row by row while the column stays free and of its colour,
+    // narrowing to each next row's run; covers it and returns its penalty.
+    int32_t Grow(int32_t r, int32_t c) {
+        int k = c >> 6, s = c & 63;
+        uint64_t flip = ((rows_.words[r][k] >> s) & 1) - 1;
+        int32_t w = std::countr_one(((rows_.words[r][k] ^ flip) & free_[r][k]) >> s);
+        spilled_ = w >= 64 - s;
+        if (!spilled_) return GrowInWord(r, k, s, flip, w);
+        w = RunFrom(r, c, flip, side_);
         int32_t n = 1;
         while (r + n < side_) {
-            int32_t f = RunFrom(r + n, c, dark, w);
+            int32_t f = RunFrom(r + n, c, flip, w);
             if (f <= 1) break;
             w = f;
             ++n;
         }
-        for (int32_t row = r; row < r + n; ++row) Cover(row, c, w);
-        *width = w;
+        Cover(r, n, c, w);
         return 3 * (n - 1) * (w - 1);
     }
 
-    void Cover(int32_t r, int32_t c, int32_t w) {
-        for (int k = c >> 6; k < W && 64 * k < c + w; ++k) {
-            int32_t from = c - 64 * k;
-            uint64_t bits = CellBits(c + w - 64 * k, 0);
-            if (from > 0) bits &= ~CellBits(from, 0);
-            covered_[r][k] |= bits;
+    // The same for a rectangle whose first row ends inside word k, as nearly
+    // all do: every later row only narrows it, so it stays in that word.
+    int32_t GrowInWord(int32_t r, int k, int s, uint64_t flip, int32_t w) {
+        uint64_t width = (uint64_t{1} << w) - 1;
+        const uint64_t* colours = &rows_.words[r + 1][k];
+        uint64_t* free = &free_[r + 1][k];
+        int32_t n = 1;
+        for (int32_t last = side_ - r; n < last; ++n, colours += kLineWords, free += W + 2) {
+            int32_t f = std::countr_one((((*colours ^ flip) & *free) >> s) & width);
+            if (f <= 1) break;
+            w = f;
+            width = (uint64_t{1} << f) - 1;
         }
+        uint64_t covered = ~(width << s);
+        for (int32_t row = 0; row < n; ++row) {
+            free -= W + 2;
+            *free &= covered;
+        }
+        return 3 * (n - 1) * (w - 1);
     }
 
-    static void DropBelow(Line<W>& starts, int32_t column) {
-        for (int k = 0; k < W; ++k) starts.w[k] &= ~CellBits(column - 64 * k, 0);
+    // A rectangle that runs into later words takes its starts there too.
+    void ClearCovered(Line<W>& starts, int32_t r, int from) const {
+        for (int j = from; j < W; ++j) starts.w[j] &= free_[r][j];
+    }
+
+    // Takes columns c to c + w - 1 of rows r to r + n - 1 out of the free
+    // cells, a word at a time.
+    void Cover(int32_t r, int32_t n, int32_t c, int32_t w) {
+        for (int32_t column = c; column < c + w;) {
+            int32_t s = column & 63;
+            int32_t count = c + w - column < 64 - s ? c + w - column : 64 - s;
+            uint64_t bits = (count == 64 ? kAllBits : (uint64_t{1} << count) - 1) << s;
+            for (int32_t row = r; row < r + n; ++row) free_[row][column >> 6] &= ~bits;
+            column += count;
+        }
     }
 
     const BitLines& rows_;
     int32_t side_;
-    Line<W> cells_;
-    uint64_t covered_[kPaddedSide][W];
+    uint64_t free_[kPaddedSide][W + 2];
+    bool spilled_ = false;  // the last rectangle reached past the word it began in  // two words of nothing after each line
 };
 
 template <int W>

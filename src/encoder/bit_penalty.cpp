@@ -201,12 +201,14 @@ private:
     // down row by row while the column stays free and of its colour,
     // narrowing to each next row's run; covers it and returns its penalty.
     int32_t Grow(int32_t r, int32_t c) {
-        int k = c >> 6, s = c & 63;
-        uint64_t flip = ((rows_.words[r][k] >> s) & 1) - 1;
-        int32_t w = std::countr_one(((rows_.words[r][k] ^ flip) & free_[r][k]) >> s);
-        spilled_ = w >= 64 - s;
-        if (!spilled_) return GrowInWord(r, k, s, flip, w);
-        w = RunFrom(r, c, flip, side_);
+        int k = c >> 6;
+        uint64_t start = uint64_t{1} << (c & 63);
+        const uint64_t* colours = &rows_.words[r][k];
+        uint64_t flip = (*colours & start) ? 0 : kAllBits;
+        uint64_t ends = ~((*colours ^ flip) & free_[r][k]) & ~(start - 1);
+        spilled_ = ends == 0;
+        if (!spilled_) return GrowInWord(r, k, start, flip, ends & (0 - ends));
+        int32_t w = RunFrom(r, c, flip, side_);
         int32_t n = 1;
         while (r + n < side_) {
             int32_t f = RunFrom(r + n, c, flip, w);
@@ -219,23 +221,28 @@ private:
     }
 
     // The same for a rectangle whose first row ends inside word k, as nearly
-    // all do: every later row only narrows it, so it stays in that word.
-    int32_t GrowInWord(int32_t r, int k, int s, uint64_t flip, int32_t w) {
-        uint64_t width = (uint64_t{1} << w) - 1;
+    // all do: every later row only narrows it, so it stays in that word. The
+    // rectangle's columns are the bits from start up to end, exclusive; the
+    // first cell of a row that breaks the run is the lowest bit of what is
+    // missing there, or end itself.
+    int32_t GrowInWord(int32_t r, int k, uint64_t start, uint64_t flip, uint64_t end) {
+        uint64_t columns = end - start;
         const uint64_t* colours = &rows_.words[r + 1][k];
         uint64_t* free = &free_[r + 1][k];
+        uint64_t narrowest = start << 1;  // a run of one cell ends here
         int32_t n = 1;
         for (int32_t last = side_ - r; n < last; ++n, colours += kLineWords, free += W + 2) {
-            int32_t f = std::countr_one((((*colours ^ flip) & *free) >> s) & width);
-            if (f <= 1) break;
-            w = f;
-            width = (uint64_t{1} << f) - 1;
+            uint64_t missing = (~((*colours ^ flip) & *free) & columns) | end;
+            uint64_t breaks = missing & (0 - missing);
+            if (breaks <= narrowest) break;
+            end = breaks;
+            columns = end - start;
         }
-        uint64_t covered = ~(width << s);
         for (int32_t row = 0; row < n; ++row) {
             free -= W + 2;
-            *free &= covered;
+            *free &= ~columns;
         }
+        int32_t w = std::countr_zero(end) - std::countr_zero(start);
         return 3 * (n - 1) * (w - 1);
     }
 

@@ -22,7 +22,10 @@ uint64_t SpreadBits(uint64_t bits) {
 // Eight cells from cells, fewer at the end of a row, as little-endian bytes.
 uint64_t LoadCells(const uint8_t* cells, int32_t count) {
     uint64_t x = 0;
-    std::memcpy(&x, cells, static_cast<std::size_t>(count < 8 ? count : 8));
+    if (count >= 8)
+        std::memcpy(&x, cells, 8);
+    else
+        std::memcpy(&x, cells, static_cast<std::size_t>(count));
     return x;
 }
 

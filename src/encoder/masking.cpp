@@ -72,6 +72,35 @@ struct MaskTrials {
         }
     }
 
+    void MaskRows(int32_t mask) {
+        int32_t words = LineWordCount(rows.side);
+        for (int32_t k = 0; k < rows.side; ++k) {
+            const MaskLine& rowMask = MaskRow(mask, k);
+            for (int32_t w = 0; w < words; ++w)
+                maskedRows.words[k][w] = rows.words[k][w] ^ (rowMask[w] & ~functionRows.words[k][w]);
+        }
+    }
+
+    // The masked symbol back in matrix as codes: colour, plus 5 in function
+    // cells, eight cells at a time.
+    void WriteCodes(int32_t level, int32_t mask, ModuleMatrix& matrix) {
+        PutFormatInfo(level, mask);
+        MaskRows(mask);
+        int32_t side = matrix.side;
+        uint8_t* cells = matrix.cells.get();
+        for (int32_t k = 0; k < side; ++k, cells += side)
+            for (int32_t c = 0; c < side; c += 8) {
+                int32_t w = c >> 6, shift = c & 63;
+                uint64_t colours = BitsToBytes((maskedRows.words[k][w] >> shift) & 0xFF);
+                uint64_t functions = BitsToBytes((functionRows.words[k][w] >> shift) & 0xFF);
+                uint64_t codes = colours + kFunctionOffset * functions;
+                if (c + 8 <= side)
+                    std::memcpy(cells + c, &codes, 8);
+                else
+                    std::memcpy(cells + c, &codes, static_cast<std::size_t>(side - c));
+            }
+    }
+
     int32_t Score(int32_t level, int32_t mask) {
         PutFormatInfo(level, mask);
         int32_t side = rows.side;
@@ -104,7 +133,6 @@ int32_t SelectMask(ModuleMatrix& matrix, ModuleMatrix& /*scratch*/, int32_t leve
             bestMask = mask;
         }
     }
-    WriteFormatInfo(matrix, level, bestMask);
-    ApplyMask(matrix, bestMask);
+    trials.WriteCodes(level, bestMask, matrix);
     return bestMask;
 }

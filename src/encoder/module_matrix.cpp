@@ -88,9 +88,20 @@ void DrawAlignmentPatterns(ModuleMatrix& matrix, int32_t alignmentCount) {
         }
 }
 
+// Eight cells at a time: a code of 5 or more gains bit 3 when 3 is added, and
+// no byte can carry into the next.
 void ReduceToColours(ModuleMatrix& matrix) {
+    constexpr uint64_t kEachByte = 0x0101010101010101;
     uint8_t* cells = matrix.cells.get();
-    for (int32_t i = 0; i < matrix.CellCount(); ++i)
+    int32_t count = matrix.CellCount();
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t codes;
+        std::memcpy(&codes, cells + i, 8);
+        codes -= kFunctionOffset * (((codes + 3 * kEachByte) >> 3) & kEachByte);
+        std::memcpy(cells + i, &codes, 8);
+    }
+    for (; i < count; ++i)
         if (IsFunctionCell(cells[i])) cells[i] -= kFunctionOffset;
 }
 

@@ -65,15 +65,6 @@ int32_t Popcount(const Line<W>& x) {
     return count;
 }
 
-// The same for lines with few bits set.
-template <int W>
-int32_t SparsePopcount(const Line<W>& x) {
-    int32_t count = 0;
-    for (int k = 0; k < W; ++k)
-        for (uint64_t bits = x.w[k]; bits != 0; bits &= bits - 1) ++count;
-    return count;
-}
-
 // The bits for cells 0 to count - 1.
 template <int W>
 Line<W> FirstCells(int32_t count) {
@@ -84,26 +75,65 @@ Line<W> FirstCells(int32_t count) {
 
 // ---- runs -------------------------------------------------------------------
 
+// A line is scored in windows of 64 cells that overlap by 6, so that every
+// run of 6 is seen whole in one word. Window i starts at cell 58 i - 1 (the
+// first at 0) and answers for the runs that reach 6 cells at cells 58 i to
+// 58 i + 57, with the cell before them to tell a run's first six apart.
+constexpr int32_t kWindowStride = 58;
+constexpr int32_t kMaxWindows = 3;  // 177 - 5 cells can start a run of 6
+
+struct RunWindow {
+    int32_t first;       // the window's first cell
+    uint64_t pairs;      // bit t: cells first + t and first + t + 1 are both in the line
+    uint64_t answersFor; // bit t: the window scores a six starting at first + t
+};
+
+struct RunWindows {
+    int32_t count = 0;
+    RunWindow windows[kMaxWindows];
+
+    explicit RunWindows(int32_t side) {
+        for (int32_t i = 0; kWindowStride * i <= side - 6 && i < kMaxWindows; ++i) {
+            RunWindow& window = windows[count++];
+            window.first = i == 0 ? 0 : kWindowStride * i - 1;
+            int32_t own = i == 0 ? 0 : 1;
+            window.pairs = CellBits(side - 1 - window.first, 0) & (kAllBits >> 1);
+            window.answersFor = CellBits(own + kWindowStride, 0) & ~CellBits(own, 0);
+        }
+    }
+};
+
+// 64 cells of a line from cell first on. The word after a line's last is
+// read but only ever lands in bits that the window's pairs leave out.
+inline uint64_t Cells64(const uint64_t* words, int32_t first) {
+    int k = first >> 6, s = first & 63;
+    uint64_t low = words[k] >> s;
+    return s == 0 ? low : low | words[k + 1] << (64 - s);
+}
+
+inline int32_t CountFewBits(uint64_t bits) {
+    int32_t count = 0;
+    for (; bits != 0; bits &= bits - 1) ++count;
+    return count;
+}
+
 // A run of L >= 6 equal cells leaves L - 5 consecutive bits in "six" (the
 // cells that start 6 equal ones); adding 3 at the first of them makes L - 2.
-template <int W>
 int32_t RunsPenalty(const BitLines& lines) {
-    int32_t side = lines.side;
-    Line<W> pairs = FirstCells<W>(side - 1);  // cell t and t + 1 both exist
+    RunWindows windows(lines.side);
     int32_t penalty = 0;
-    for (int32_t k = 0; k < side; ++k) {
-        Line<W> x = Load<W>(lines.words[k]);
-        Line<W> next = ShiftDown(x, 1);
-        Line<W> equal;
-        for (int i = 0; i < W; ++i) equal.w[i] = ~(x.w[i] ^ next.w[i]) & pairs.w[i];
-        Line<W> three = And(equal, ShiftDown(equal, 1));
-        Line<W> five = And(three, ShiftDown(three, 2));
-        Line<W> six = And(five, ShiftDown(equal, 4));
-        Line<W> earlier = ShiftUpOne(six);
-        Line<W> firsts;
-        for (int i = 0; i < W; ++i) firsts.w[i] = six.w[i] & ~earlier.w[i];
-        penalty += SparsePopcount(six) + 3 * SparsePopcount(firsts);
-    }
+    for (int32_t k = 0; k < lines.side; ++k)
+        for (int32_t i = 0; i < windows.count; ++i) {
+            const RunWindow& window = windows.windows[i];
+            uint64_t x = Cells64(lines.words[k], window.first);
+            uint64_t equal = ~(x ^ (x >> 1)) & window.pairs;
+            uint64_t three = equal & (equal >> 1);
+            uint64_t five = three & (three >> 2);
+            uint64_t six = five & (equal >> 4);
+            uint64_t firsts = six & ~(six << 1);
+            penalty += CountFewBits(six & window.answersFor) +
+                       3 * CountFewBits(firsts & window.answersFor);
+        }
     return penalty;
 }
 
@@ -271,7 +301,7 @@ private:
 
 template <int W>
 int32_t Penalty(const BitLines& rows, const BitLines& columns) {
-    return RunsPenalty<W>(rows) + RunsPenalty<W>(columns) + DarkProportionPenalty<W>(rows) +
+    return RunsPenalty(rows) + RunsPenalty(columns) + DarkProportionPenalty<W>(rows) +
            RectangleCover<W>(rows).Penalty();
 }
 

@@ -12,13 +12,6 @@ uint64_t GatherLowBits(uint64_t x) {
     return ((x & kLowBitOfEachByte) * 0x0102040810204080) >> 56;
 }
 
-// The reverse: bit k of bits to byte k as 0 or 1. Each byte of the product
-// keeps one bit of its own, which the addition turns into bit 7.
-uint64_t SpreadBits(uint64_t bits) {
-    uint64_t picked = (bits * kLowBitOfEachByte) & 0x8040201008040201;
-    return ((picked + 0x7F7F7F7F7F7F7F7F) >> 7) & kLowBitOfEachByte;
-}
-
 // Eight cells from cells, fewer at the end of a row, as little-endian bytes.
 uint64_t LoadCells(const uint8_t* cells, int32_t count) {
     uint64_t x = 0;
@@ -45,17 +38,26 @@ void Transpose64(uint64_t (&block)[64]) {
 
 // A code c of 0, 1, 5 or 6 has colour bit0 ^ bit2 and is a function cell
 // when bit 2 is set.
+// Only the words of whole 64 x 64 blocks are written, as far as the lines
+// reach: the rest is never read.
 void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions) {
     int32_t side = matrix.side;
+    int32_t words = LineWordCount(side);
     colours.side = side;
     functions.side = side;
-    std::memset(colours.words, 0, sizeof colours.words);
-    std::memset(functions.words, 0xFF, sizeof functions.words);
+    for (int32_t r = side; r < 64 * words; ++r)
+        for (int32_t w = 0; w < kLineWords; ++w) {
+            colours.words[r][w] = 0;
+            functions.words[r][w] = ~uint64_t{0};
+        }
     const uint8_t* cells = matrix.cells.get();
     for (int32_t r = 0; r < side; ++r, cells += side) {
         uint64_t* colourWords = colours.words[r];
         uint64_t* functionWords = functions.words[r];
-        for (int32_t w = 0; w < kLineWords; ++w) functionWords[w] = ~CellBits(side, w);
+        for (int32_t w = 0; w < kLineWords; ++w) {
+            colourWords[w] = 0;
+            functionWords[w] = ~CellBits(side, w);
+        }
         for (int32_t c = 0; c < side; c += 8) {
             uint64_t x = LoadCells(cells + c, side - c);
             int32_t shift = c & 63;
@@ -67,24 +69,12 @@ void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions
 
 void Transpose(const BitLines& lines, BitLines& out) {
     out.side = lines.side;
-    int32_t blocks = (lines.side + 63) / 64;
-    std::memset(out.words, 0, sizeof out.words);
+    int32_t blocks = LineWordCount(lines.side);
     uint64_t block[64];
     for (int32_t bi = 0; bi < blocks; ++bi)
         for (int32_t bj = 0; bj < blocks; ++bj) {
             for (int32_t k = 0; k < 64; ++k) block[k] = lines.words[64 * bi + k][bj];
             Transpose64(block);
             for (int32_t k = 0; k < 64; ++k) out.words[64 * bj + k][bi] = block[k];
-        }
-}
-
-void UnpackRows(const BitLines& lines, ModuleMatrix& matrix) {
-    int32_t side = matrix.side;
-    uint8_t* cells = matrix.cells.get();
-    for (int32_t r = 0; r < side; ++r, cells += side)
-        for (int32_t c = 0; c < side; c += 8) {
-            uint64_t bytes = SpreadBits((lines.words[r][c >> 6] >> (c & 63)) & 0xFF);
-            int32_t count = side - c < 8 ? side - c : 8;
-            std::memcpy(cells + c, &bytes, static_cast<std::size_t>(count));
         }
 }

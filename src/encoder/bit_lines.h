@@ -12,7 +12,8 @@ inline constexpr int32_t kLineWords = 3;                 // 192 bits hold the 17
 inline constexpr int32_t kPaddedSide = 64 * kLineWords;  // lines in whole 64 x 64 blocks
 
 // Cell j of line k is bit j % 64 of words[k][j / 64]. Bits and lines past
-// side are 0 unless a function says otherwise.
+// side are 0 unless a function says otherwise; words past the blocks that
+// hold the side are left as they were.
 struct BitLines {
     int32_t side = 0;
     uint64_t words[kPaddedSide][kLineWords];
@@ -39,8 +40,6 @@ constexpr uint64_t CellBits(int32_t side, int32_t w) {
 // marked function there, so that no mask ever touches it.
 void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions);
 
-// out becomes lines transposed: out's line j, cell k is line k, cell j.
+// out becomes lines transposed: out's line j, cell k is line k, cell j, for
+// the whole 64 x 64 blocks that hold the side.
 void Transpose(const BitLines& lines, BitLines& out);
-
-// The colours of lines (as rows) into the cells of matrix, 0 or 1 each.
-void UnpackRows(const BitLines& lines, ModuleMatrix& matrix);

@@ -51,11 +51,20 @@ struct MaskTrials {
     BitLines rows, functionRows, columns, functionColumns;
     BitLines maskedRows, maskedColumns;
 
+    struct Cell {
+        int32_t row, column;
+    };
+    Cell formatCells[2][kFormatBits];
+
     explicit MaskTrials(const ModuleMatrix& matrix) {
         PackRows(matrix, rows, functionRows);
         Transpose(rows, columns);
         Transpose(functionRows, functionColumns);
         maskedRows.side = maskedColumns.side = matrix.side;
+        for (int32_t copy = 0; copy < 2; ++copy)
+            for (int32_t k = 0; k < kFormatBits; ++k)
+                FormatCell(copy, k, matrix.side, &formatCells[copy][k].row,
+                           &formatCells[copy][k].column);
     }
 
     // The format cells of the trial's mask, in both directions.
@@ -63,11 +72,9 @@ struct MaskTrials {
         uint32_t word = FormatWord(level, mask);
         for (int32_t k = 0; k < kFormatBits; ++k) {
             bool dark = (word >> (kFormatBits - 1 - k)) & 1;
-            for (int32_t copy = 0; copy < 2; ++copy) {
-                int32_t row, column;
-                FormatCell(copy, k, rows.side, &row, &column);
-                rows.Put(row, column, dark);
-                columns.Put(column, row, dark);
+            for (const auto& copy : formatCells) {
+                rows.Put(copy[k].row, copy[k].column, dark);
+                columns.Put(copy[k].column, copy[k].row, dark);
             }
         }
     }

@@ -21,18 +21,20 @@ int32_t Interleave(int32_t blockCount, const uint8_t* const* starts, const int32
 }
 
 // The bits of a codeword sequence, most significant bit of each first, then
-// zero bits for ever.
+// zero bits for ever. Whole bytes join the low end of a word as the bits
+// above them are used.
 class BitSource {
 public:
     BitSource(const uint8_t* bytes, int32_t count) : next_(bytes), end_(bytes + count) {}
 
-    uint8_t Next() {
-        if (bitsLeft_ == 0) {
-            current_ = next_ < end_ ? *next_++ : 0;
-            bitsLeft_ = 8;
+    // The next count (1 or 2) bits, the first of them the higher.
+    uint32_t Take(int32_t count) {
+        if (bitsLeft_ < count) {
+            current_ = (current_ << 8) | (next_ < end_ ? *next_++ : 0u);
+            bitsLeft_ += 8;
         }
-        --bitsLeft_;
-        return (current_ >> bitsLeft_) & 1;
+        bitsLeft_ -= count;
+        return (current_ >> bitsLeft_) & ((1u << count) - 1);
     }
 
 private:
@@ -52,11 +54,18 @@ void WalkZigzag(ModuleMatrix& matrix, BitSource& bits) {
     bool upward = true;
     for (int32_t right = side - 1; right >= 1; right -= 2, upward = !upward) {
         if (right == 6) right = 5;
-        for (int32_t step = 0; step < side; ++step) {
-            int32_t row = upward ? side - 1 - step : step;
-            uint8_t* pair = &matrix.At(row, right - 1);
-            for (int32_t offset = 1; offset >= 0; --offset) {
-                if (IsFreeCell(pair[offset])) pair[offset] = bits.Next();
+        int32_t step = upward ? -side : side;
+        uint8_t* pair = &matrix.At(upward ? side - 1 : 0, right - 1);
+        for (int32_t k = 0; k < side; ++k, pair += step) {
+            bool rightFree = IsFreeCell(pair[1]), leftFree = IsFreeCell(pair[0]);
+            if (rightFree && leftFree) {
+                uint32_t two = bits.Take(2);
+                pair[1] = static_cast<uint8_t>(two >> 1);
+                pair[0] = static_cast<uint8_t>(two & 1);
+            } else if (rightFree) {
+                pair[1] = static_cast<uint8_t>(bits.Take(1));
+            } else if (leftFree) {
+                pair[0] = static_cast<uint8_t>(bits.Take(1));
             }
         }
     }

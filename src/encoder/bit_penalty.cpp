@@ -103,8 +103,8 @@ struct RunWindows {
     }
 };
 
-// 64 cells of a line from cell first on. The word after a line's last is
-// read but only ever lands in bits that the window's pairs leave out.
+// 64 cells of a line from cell first on; the line is followed by a word of
+// nothing.
 inline uint64_t Cells64(const uint64_t* words, int32_t first) {
     int k = first >> 6, s = first & 63;
     uint64_t low = words[k] >> s;
@@ -119,13 +119,17 @@ inline int32_t CountFewBits(uint64_t bits) {
 
 // A run of L >= 6 equal cells leaves L - 5 consecutive bits in "six" (the
 // cells that start 6 equal ones); adding 3 at the first of them makes L - 2.
-int32_t RunsPenalty(const BitLines& lines) {
-    RunWindows windows(lines.side);
+// Lines gives the W words of line k by Load<W>(k, words).
+template <int W, typename Lines>
+int32_t RunsPenalty(const Lines& lines, int32_t side) {
+    RunWindows windows(side);
     int32_t penalty = 0;
-    for (int32_t k = 0; k < lines.side; ++k)
+    uint64_t line[kLineWords + 1] = {};
+    for (int32_t k = 0; k < side; ++k) {
+        lines.template Load<W>(k, line);
         for (int32_t i = 0; i < windows.count; ++i) {
             const RunWindow& window = windows.windows[i];
-            uint64_t x = Cells64(lines.words[k], window.first);
+            uint64_t x = Cells64(line, window.first);
             uint64_t equal = ~(x ^ (x >> 1)) & window.pairs;
             uint64_t three = equal & (equal >> 1);
             uint64_t five = three & (three >> 2);
@@ -134,8 +138,32 @@ int32_t RunsPenalty(const BitLines& lines) {
             penalty += CountFewBits(six & window.answersFor) +
                        3 * CountFewBits(firsts & window.answersFor);
         }
+    }
     return penalty;
 }
+
+// The lines as they are.
+struct PlainLines {
+    const BitLines& lines;
+    template <int W>
+    void Load(int32_t k, uint64_t (&words)[kLineWords + 1]) const {
+        for (int32_t w = 0; w < W; ++w) words[w] = lines.words[k][w];
+    }
+};
+
+// The colours of columns with a mask applied to their data cells, made as
+// they are read.
+struct MaskedColumns {
+    const BitLines& colours;
+    const BitLines& functions;
+    int32_t mask;
+    template <int W>
+    void Load(int32_t k, uint64_t (&words)[kLineWords + 1]) const {
+        const MaskLine& inverted = MaskColumn(mask, k);
+        for (int32_t w = 0; w < W; ++w)
+            words[w] = colours.words[k][w] ^ (inverted[w] & ~functions.words[k][w]);
+    }
+};
 
 // ---- dark proportion --------------------------------------------------------
 
@@ -299,18 +327,28 @@ private:
     bool spilled_ = false;  // the last rectangle reached past the word it began in  // two words of nothing after each line
 };
 
-template <int W>
-int32_t Penalty(const BitLines& rows, const BitLines& columns) {
-    return RunsPenalty(rows) + RunsPenalty(columns) + DarkProportionPenalty<W>(rows) +
-           RectangleCover<W>(rows).Penalty();
+template <int W, typename Columns>
+int32_t Penalty(const BitLines& rows, const Columns& columns) {
+    return RunsPenalty<W>(PlainLines{rows}, rows.side) + RunsPenalty<W>(columns, rows.side) +
+           DarkProportionPenalty<W>(rows) + RectangleCover<W>(rows).Penalty();
 }
 
-}  // namespace
-
-int32_t BitPenalty(const BitLines& rows, const BitLines& columns) {
+template <typename Columns>
+int32_t PenaltyOf(const BitLines& rows, const Columns& columns) {
     switch (LineWordCount(rows.side)) {
         case 1: return Penalty<1>(rows, columns);
         case 2: return Penalty<2>(rows, columns);
         default: return Penalty<3>(rows, columns);
     }
+}
+
+}  // namespace
+
+int32_t BitPenalty(const BitLines& rows, const BitLines& columns) {
+    return PenaltyOf(rows, PlainLines{columns});
+}
+
+int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
+                         const BitLines& functionColumns, int32_t mask) {
+    return PenaltyOf(maskedRows, MaskedColumns{columns, functionColumns, mask});
 }

@@ -46,10 +46,11 @@ int32_t MaskPenalty(ModuleMatrix& matrix) {
 namespace {
 
 // The symbol as the mask trials see it: its colours and its function cells,
-// by rows and by columns, and the trial's masked colours.
+// by rows and by columns, and the trial's masked rows (its columns are masked
+// as the penalty reads them).
 struct MaskTrials {
     BitLines rows, functionRows, columns, functionColumns;
-    BitLines maskedRows, maskedColumns;
+    BitLines maskedRows;
 
     struct Cell {
         int32_t row, column;
@@ -60,7 +61,7 @@ struct MaskTrials {
         PackRows(matrix, rows, functionRows);
         Transpose(rows, columns);
         Transpose(functionRows, functionColumns);
-        maskedRows.side = maskedColumns.side = matrix.side;
+        maskedRows.side = matrix.side;
         for (int32_t copy = 0; copy < 2; ++copy)
             for (int32_t k = 0; k < kFormatBits; ++k)
                 FormatCell(copy, k, matrix.side, &formatCells[copy][k].row,
@@ -110,18 +111,8 @@ struct MaskTrials {
 
     int32_t Score(int32_t level, int32_t mask) {
         PutFormatInfo(level, mask);
-        int32_t side = rows.side;
-        int32_t words = LineWordCount(side);
-        for (int32_t k = 0; k < side; ++k) {
-            const MaskLine& rowMask = MaskRow(mask, k);
-            const MaskLine& columnMask = MaskColumn(mask, k);
-            for (int32_t w = 0; w < words; ++w) {
-                maskedRows.words[k][w] = rows.words[k][w] ^ (rowMask[w] & ~functionRows.words[k][w]);
-                maskedColumns.words[k][w] =
-                    columns.words[k][w] ^ (columnMask[w] & ~functionColumns.words[k][w]);
-            }
-        }
-        return BitPenalty(maskedRows, maskedColumns);
+        MaskRows(mask);
+        return MaskedBitPenalty(maskedRows, columns, functionColumns, mask);
     }
 };
 

@@ -22,12 +22,13 @@ uint64_t LoadCells(const uint8_t* cells, int32_t count) {
     return x;
 }
 
-// The 64 x 64 block transposed in place: (k, j) and (j, k) change places,
-// by swapping ever smaller off-diagonal quarters.
-void Transpose64(uint64_t (&block)[64]) {
-    uint64_t lowHalves = 0x00000000FFFFFFFF;
-    for (int32_t j = 32; j != 0; j >>= 1, lowHalves ^= lowHalves << j)
-        for (int32_t k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+// The leading size x size block (size 32 or 64) transposed in place: (k, j)
+// and (j, k) change places, by swapping ever smaller off-diagonal quarters.
+// At size 32 the high halves of the words are transposed among themselves.
+void TransposeBlock(uint64_t (&block)[64], int32_t size) {
+    uint64_t lowHalves = size == 64 ? 0x00000000FFFFFFFF : 0x0000FFFF0000FFFF;
+    for (int32_t j = size / 2; j != 0; j >>= 1, lowHalves ^= lowHalves << j)
+        for (int32_t k = 0; k < size; k = ((k | j) + 1) & ~j) {
             uint64_t swapped = ((block[k] >> j) ^ block[k | j]) & lowHalves;
             block[k] ^= swapped << j;
             block[k | j] ^= swapped;
@@ -67,14 +68,16 @@ void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions
     }
 }
 
+// A side of 32 or less needs only the 32 x 32 corner of its one block.
 void Transpose(const BitLines& lines, BitLines& out) {
     out.side = lines.side;
     int32_t blocks = LineWordCount(lines.side);
+    int32_t size = lines.side <= 32 ? 32 : 64;
     uint64_t block[64];
     for (int32_t bi = 0; bi < blocks; ++bi)
         for (int32_t bj = 0; bj < blocks; ++bj) {
-            for (int32_t k = 0; k < 64; ++k) block[k] = lines.words[64 * bi + k][bj];
-            Transpose64(block);
-            for (int32_t k = 0; k < 64; ++k) out.words[64 * bj + k][bi] = block[k];
+            for (int32_t k = 0; k < size; ++k) block[k] = lines.words[64 * bi + k][bj];
+            TransposeBlock(block, size);
+            for (int32_t k = 0; k < size; ++k) out.words[64 * bj + k][bi] = block[k];
         }
 }

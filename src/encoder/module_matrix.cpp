@@ -1,6 +1,7 @@
 #include "encoder/module_matrix.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -30,18 +31,25 @@ namespace {
 
 int32_t ChebyshevDistance(int32_t dr, int32_t dc) { return std::max(std::abs(dr), std::abs(dc)); }
 
-// A finder pattern with its separator: dark at Chebyshev distance 3 from the
-// centre and within 1 of it, light at 2, and the light separator at 4 where
-// it lies inside the symbol.
-void DrawFinderPattern(ModuleMatrix& matrix, int32_t centreRow, int32_t centreColumn) {
+// A finder pattern with its separator, by offset from the centre: dark at
+// Chebyshev distance 3 and within 1 of it, light at 2 and at 4.
+constexpr std::array<std::array<uint8_t, 9>, 9> kFinderCodes = [] {
+    std::array<std::array<uint8_t, 9>, 9> codes{};
     for (int32_t dr = -4; dr <= 4; ++dr)
         for (int32_t dc = -4; dc <= 4; ++dc) {
-            int32_t row = centreRow + dr;
-            int32_t column = centreColumn + dc;
-            if (row < 0 || row >= matrix.side || column < 0 || column >= matrix.side) continue;
-            int32_t distance = ChebyshevDistance(dr, dc);
-            matrix.At(row, column) = FunctionCode(distance == 3 || distance <= 1);
+            int32_t distance = std::max(dr < 0 ? -dr : dr, dc < 0 ? -dc : dc);
+            codes[dr + 4][dc + 4] = FunctionCode(distance == 3 || distance <= 1);
         }
+    return codes;
+}();
+
+// The separator is drawn only where it lies inside the symbol.
+void DrawFinderPattern(ModuleMatrix& matrix, int32_t centreRow, int32_t centreColumn) {
+    int32_t firstColumn = std::max(centreColumn - 4, 0);
+    int32_t lastColumn = std::min(centreColumn + 4, matrix.side - 1);
+    for (int32_t row = std::max(centreRow - 4, 0); row <= std::min(centreRow + 4, matrix.side - 1); ++row)
+        for (int32_t column = firstColumn; column <= lastColumn; ++column)
+            matrix.At(row, column) = kFinderCodes[row - centreRow + 4][column - centreColumn + 4];
 }
 
 // Dark on the outer ring and in the centre, light between.

@@ -52,10 +52,16 @@ struct MaskTrials {
     BitLines rows, functionRows, columns, functionColumns;
     BitLines maskedRows;
 
-    struct Cell {
-        int32_t row, column;
+    // A format cell as its word and bit in the rows and in the columns.
+    struct FormatBit {
+        uint64_t* rowWord;
+        uint64_t rowBit;
+        uint64_t* columnWord;
+        uint64_t columnBit;
     };
-    Cell formatCells[2][kFormatBits];
+    FormatBit formatBits[2][kFormatBits];
+
+    MaskTrials(const MaskTrials&) = delete;  // formatBits point into it
 
     explicit MaskTrials(const ModuleMatrix& matrix) {
         PackRows(matrix, rows, functionRows);
@@ -63,19 +69,26 @@ struct MaskTrials {
         Transpose(functionRows, functionColumns);
         maskedRows.side = matrix.side;
         for (int32_t copy = 0; copy < 2; ++copy)
-            for (int32_t k = 0; k < kFormatBits; ++k)
-                FormatCell(copy, k, matrix.side, &formatCells[copy][k].row,
-                           &formatCells[copy][k].column);
+            for (int32_t k = 0; k < kFormatBits; ++k) {
+                int32_t row, column;
+                FormatCell(copy, k, matrix.side, &row, &column);
+                formatBits[copy][k] = {&rows.words[row][column >> 6], uint64_t{1} << (column & 63),
+                                       &columns.words[column][row >> 6], uint64_t{1} << (row & 63)};
+            }
+    }
+
+    static void PutBit(uint64_t* word, uint64_t bit, uint64_t dark) {
+        *word = (*word & ~bit) | (bit & dark);
     }
 
     // The format cells of the trial's mask, in both directions.
     void PutFormatInfo(int32_t level, int32_t mask) {
         uint32_t word = FormatWord(level, mask);
         for (int32_t k = 0; k < kFormatBits; ++k) {
-            bool dark = (word >> (kFormatBits - 1 - k)) & 1;
-            for (const auto& copy : formatCells) {
-                rows.Put(copy[k].row, copy[k].column, dark);
-                columns.Put(copy[k].column, copy[k].row, dark);
+            uint64_t dark = 0 - uint64_t{(word >> (kFormatBits - 1 - k)) & 1};
+            for (const auto& copy : formatBits) {
+                PutBit(copy[k].rowWord, copy[k].rowBit, dark);
+                PutBit(copy[k].columnWord, copy[k].columnBit, dark);
             }
         }
     }

@@ -197,13 +197,22 @@ public:
         int32_t penalty = 0;
         for (int32_t r = 0; r + 1 < side_; ++r) {
             Line<W> starts = Starts(r);
-            for (int k = 0; k < W; ++k)
-                while (starts.w[k] != 0) {
-                    int32_t c = 64 * k + std::countr_zero(starts.w[k]);
-                    penalty += Grow(r, c);
-                    starts.w[k] &= free_[r][k];
-                    if (spilled_) ClearCovered(starts, r, k + 1);
+            for (int k = 0; k < W; ++k) {
+                const uint64_t* colours = &rows_.words[r][k];
+                uint64_t* free = &free_[r][k];
+                for (uint64_t pending = starts.w[k]; pending != 0; pending &= *free) {
+                    uint64_t start = pending & (0 - pending);
+                    uint64_t flip = (*colours & start) ? 0 : kAllBits;
+                    uint64_t ends = ~((*colours ^ flip) & *free) & (0 - start);
+                    if (ends != 0) {
+                        penalty += GrowInWord(colours, free, side_ - 1 - r, start, flip,
+                                              ends & (0 - ends));
+                        continue;
+                    }
+                    penalty += GrowAcross(r, 64 * k + std::countr_zero(start), flip);
+                    for (int j = k + 1; j < W; ++j) starts.w[j] &= free_[r][j];
                 }
+            }
         }
         return penalty;
     }
@@ -255,17 +264,34 @@ private:
         return run < limit ? run : limit;
     }
 
-    // The rectangle started at (r, c): as wide as the run to the right, then
-    // down row by row while the column stays free and of its colour,
-    // narrowing to each next row's run; covers it and returns its penalty.
-    int32_t Grow(int32_t r, int32_t c) {
-        int k = c >> 6;
-        uint64_t start = uint64_t{1} << (c & 63);
-        const uint64_t* colours = &rows_.words[r][k];
-        uint64_t flip = (*colours & start) ? 0 : kAllBits;
-        uint64_t ends = ~((*colours ^ flip) & free_[r][k]) & ~(start - 1);
-        spilled_ = ends == 0;
-        if (!spilled_) return GrowInWord(r, k, start, flip, ends & (0 - ends));
+    // A rectangle whose first row, from start up to end (exclusive), ends
+    // inside one word, as nearly all do: every later row only narrows it, so
+    // it stays in that word. Row by row downward while the start's column
+    // stays free and of its colour, the first cell that breaks the run is the
+    // lowest bit of what is missing there, or end itself. colours and free
+    // are the word in the first row; rowsBelow rows follow it. Covers the
+    // rectangle and returns its penalty.
+    static int32_t GrowInWord(const uint64_t* colours, uint64_t* free, int32_t rowsBelow,
+                              uint64_t start, uint64_t flip, uint64_t end) {
+        uint64_t columns = end - start;
+        uint64_t narrowest = start << 1;  // a run of one cell ends here
+        int32_t n = 1;
+        for (; n <= rowsBelow; ++n) {
+            const uint64_t* colour = colours + n * kLineWords;
+            uint64_t missing = (~((*colour ^ flip) & free[n * (W + 2)]) & columns) | end;
+            uint64_t breaks = missing & (0 - missing);
+            if (breaks <= narrowest) break;
+            end = breaks;
+            columns = end - start;
+        }
+        for (int32_t row = 0; row < n; ++row) free[row * (W + 2)] &= ~columns;
+        int32_t w = std::countr_zero(end) - std::countr_zero(start);
+        return 3 * (n - 1) * (w - 1);
+    }
+
+    // The general rectangle started at (r, c), for one whose first row runs
+    // into the next word.
+    int32_t GrowAcross(int32_t r, int32_t c, uint64_t flip) {
         int32_t w = RunFrom(r, c, flip, side_);
         int32_t n = 1;
         while (r + n < side_) {
@@ -276,37 +302,6 @@ private:
         }
         Cover(r, n, c, w);
         return 3 * (n - 1) * (w - 1);
-    }
-
-    // The same for a rectangle whose first row ends inside word k, as nearly
-    // all do: every later row only narrows it, so it stays in that word. The
-    // rectangle's columns are the bits from start up to end, exclusive; the
-    // first cell of a row that breaks the run is the lowest bit of what is
-    // missing there, or end itself.
-    int32_t GrowInWord(int32_t r, int k, uint64_t start, uint64_t flip, uint64_t end) {
-        uint64_t columns = end - start;
-        const uint64_t* colours = &rows_.words[r + 1][k];
-        uint64_t* free = &free_[r + 1][k];
-        uint64_t narrowest = start << 1;  // a run of one cell ends here
-        int32_t n = 1;
-        for (int32_t last = side_ - r; n < last; ++n, colours += kLineWords, free += W + 2) {
-            uint64_t missing = (~((*colours ^ flip) & *free) & columns) | end;
-            uint64_t breaks = missing & (0 - missing);
-            if (breaks <= narrowest) break;
-            end = breaks;
-            columns = end - start;
-        }
-        for (int32_t row = 0; row < n; ++row) {
-            free -= W + 2;
-            *free &= ~columns;
-        }
-        int32_t w = std::countr_zero(end) - std::countr_zero(start);
-        return 3 * (n - 1) * (w - 1);
-    }
-
-    // A rectangle that runs into later words takes its starts there too.
-    void ClearCovered(Line<W>& starts, int32_t r, int from) const {
-        for (int j = from; j < W; ++j) starts.w[j] &= free_[r][j];
     }
 
     // Takes columns c to c + w - 1 of rows r to r + n - 1 out of the free
@@ -323,8 +318,7 @@ private:
 
     const BitLines& rows_;
     int32_t side_;
-    uint64_t free_[kPaddedSide][W + 2];
-    bool spilled_ = false;  // the last rectangle reached past the word it began in  // two words of nothing after each line
+    uint64_t free_[kPaddedSide][W + 2];  // two words of nothing after each line
 };
 
 template <int W, typename Columns>

@@ -20,35 +20,6 @@ Line<W> Load(const uint64_t* words) {
     return line;
 }
 
-// Cell t + s moves to t.
-template <int W>
-Line<W> ShiftDown(const Line<W>& x, int s) {
-    Line<W> out;
-    for (int k = 0; k < W; ++k) {
-        out.w[k] = x.w[k] >> s;
-        if (k + 1 < W) out.w[k] |= x.w[k + 1] << (64 - s);
-    }
-    return out;
-}
-
-// Cell t moves to t + 1.
-template <int W>
-Line<W> ShiftUpOne(const Line<W>& x) {
-    Line<W> out;
-    for (int k = 0; k < W; ++k) {
-        out.w[k] = x.w[k] << 1;
-        if (k > 0) out.w[k] |= x.w[k - 1] >> 63;
-    }
-    return out;
-}
-
-template <int W>
-Line<W> And(const Line<W>& a, const Line<W>& b) {
-    Line<W> out;
-    for (int k = 0; k < W; ++k) out.w[k] = a.w[k] & b.w[k];
-    return out;
-}
-
 // The set bits of x, without the popcount instruction the baseline target
 // lacks.
 inline int32_t CountBits(uint64_t x) {
@@ -63,14 +34,6 @@ int32_t Popcount(const Line<W>& x) {
     int32_t count = 0;
     for (int k = 0; k < W; ++k) count += CountBits(x.w[k]);
     return count;
-}
-
-// The bits for cells 0 to count - 1.
-template <int W>
-Line<W> FirstCells(int32_t count) {
-    Line<W> out;
-    for (int k = 0; k < W; ++k) out.w[k] = CellBits(count, k);
-    return out;
 }
 
 // ---- runs -------------------------------------------------------------------

@@ -156,6 +156,12 @@ public:
         }
     }
 
+    // Row by row, word by word, the starts of a word are taken in rounds: in
+    // each, the first start of every same-coloured run of free cells grows
+    // its rectangle, all of them at once. Their columns do not meet, so the
+    // order among them does not matter; a later start in the same run waits
+    // for the next round, when what the first one covered is known. A run
+    // that reaches the word's last bit is grown on its own.
     int32_t Penalty() {
         int32_t penalty = 0;
         for (int32_t r = 0; r + 1 < side_; ++r) {
@@ -164,16 +170,23 @@ public:
                 const uint64_t* colours = &rows_.words[r][k];
                 uint64_t* free = &free_[r][k];
                 for (uint64_t pending = starts.w[k]; pending != 0; pending &= *free) {
-                    uint64_t start = pending & (0 - pending);
-                    uint64_t flip = (*colours & start) ? 0 : kAllBits;
-                    uint64_t ends = ~((*colours ^ flip) & *free) & (0 - start);
-                    if (ends != 0) {
-                        penalty += GrowInWord(colours, free, side_ - 1 - r, start, flip,
-                                              ends & (0 - ends));
+                    if ((pending & (pending - 1)) == 0) {
+                        penalty += GrowAlone(r, k, colours, free, pending, starts);
                         continue;
                     }
-                    penalty += GrowAcross(r, 64 * k + std::countr_zero(start), flip);
-                    for (int j = k + 1; j < W; ++j) starts.w[j] &= free_[r][j];
+                    // bit c: cells c - 1 and c are free and of one colour
+                    uint64_t joins = ~(*colours ^ (*colours << 1)) & *free & (*free << 1);
+                    uint64_t runs = FillRight(pending, joins);
+                    uint64_t firsts = pending & ~((runs << 1) & joins);
+                    if (k + 1 < W && (runs >> 63) != 0) {
+                        uint64_t last = uint64_t{1} << (63 - std::countl_zero(firsts));
+                        uint64_t flip = (*colours & last) ? 0 : kAllBits;
+                        penalty += GrowAcross(r, 64 * k + std::countr_zero(last), flip);
+                        for (int j = k + 1; j < W; ++j) starts.w[j] &= free_[r][j];
+                        firsts &= ~last;
+                        runs &= last - 1;
+                    }
+                    penalty += GrowTogether(colours, free, side_ - 1 - r, firsts, runs);
                 }
             }
         }
@@ -181,6 +194,17 @@ public:
     }
 
 private:
+    // The one start left in word k of row r.
+    int32_t GrowAlone(int32_t r, int k, const uint64_t* colours, uint64_t* free, uint64_t start,
+                      Line<W>& starts) {
+        uint64_t flip = (*colours & start) ? 0 : kAllBits;
+        uint64_t ends = ~((*colours ^ flip) & *free) & (0 - start);
+        if (ends != 0) return GrowInWord(colours, free, side_ - 1 - r, start, flip, ends & (0 - ends));
+        int32_t penalty = GrowAcross(r, 64 * k + std::countr_zero(start), flip);
+        for (int j = k + 1; j < W; ++j) starts.w[j] &= free_[r][j];
+        return penalty;
+    }
+
     // Cells c of row r where the 2 x 2 block at (r, c) is of one colour and
     // wholly uncovered. Cells past the side are never free.
     Line<W> Starts(int32_t r) const {
@@ -250,6 +274,59 @@ private:
         for (int32_t row = 0; row < n; ++row) free[row * (W + 2)] &= ~columns;
         int32_t w = std::countr_zero(end) - std::countr_zero(start);
         return 3 * (n - 1) * (w - 1);
+    }
+
+    // The cells reachable from seeds by moving to higher bits across joins
+    // (bit c: c joins c - 1), seeds included, by doubling the reach.
+    static uint64_t FillRight(uint64_t seeds, uint64_t joins) {
+        for (int shift = 1; shift < 64; shift *= 2) {
+            seeds |= (seeds << shift) & joins;
+            joins &= joins << shift;
+        }
+        return seeds;
+    }
+
+    // The cells of the intervals that begin at the given starts, out of all
+    // intervals (which begin at allStarts). Intervals are separated by a
+    // missing cell or by the next one's start, so a carry injected just
+    // right of each start runs exactly to its interval's end.
+    static uint64_t IntervalsOf(uint64_t starts, uint64_t intervals, uint64_t allStarts) {
+        uint64_t inner = intervals & ~allStarts;
+        return (inner & ~(inner + (starts << 1))) | starts;
+    }
+
+    // Grows the rectangles of one word's starts together, each from its start
+    // across its interval of the start's row. Row by row downward, a
+    // rectangle goes on while the cell below its start and the one right of
+    // that are free and match the colour above, narrowing to the run found
+    // there; one that stops is covered with the rows it has and its width.
+    // colours and free are the word in the first row; rowsBelow rows follow.
+    static int32_t GrowTogether(const uint64_t* colours, uint64_t* free, int32_t rowsBelow,
+                                uint64_t starts, uint64_t intervals) {
+        int32_t penalty = 0;
+        int32_t n = 1;
+        for (; starts != 0 && n <= rowsBelow; ++n) {
+            uint64_t below = colours[n * kLineWords];
+            uint64_t matching = ~(below ^ *colours) & free[n * (W + 2)] & intervals;
+            uint64_t going = starts & matching;
+            uint64_t inner = matching & ~starts;
+            uint64_t runs = inner & ~(inner + (going << 1));  // right of each start
+            uint64_t alive = going & (runs >> 1);
+            uint64_t stopped = starts & ~alive;
+            if (stopped != 0)
+                penalty += Retire(free, n, IntervalsOf(stopped, intervals, starts), stopped);
+            starts = alive;
+            intervals = runs | alive;
+        }
+        if (starts != 0) penalty += Retire(free, n, intervals, starts);
+        return penalty;
+    }
+
+    // Covers the rectangles of rows cells (their starts' bits in starts) in
+    // the first rows rows and returns 3 (rows - 1) (width - 1) for each.
+    static int32_t Retire(uint64_t* free, int32_t rows, uint64_t cells, uint64_t starts) {
+        for (int32_t row = 0; row < rows; ++row) free[row * (W + 2)] &= ~cells;
+        return 3 * (rows - 1) * (CountBits(cells) - CountBits(starts));
     }
 
     // The general rectangle started at (r, c), for one whose first row runs

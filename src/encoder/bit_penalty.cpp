@@ -324,9 +324,13 @@ private:
 
     // Covers the rectangles of rows cells (their starts' bits in starts) in
     // the first rows rows and returns 3 (rows - 1) (width - 1) for each.
+    // One rectangle, as is usual, spans its lowest to its highest bit.
     static int32_t Retire(uint64_t* free, int32_t rows, uint64_t cells, uint64_t starts) {
         for (int32_t row = 0; row < rows; ++row) free[row * (W + 2)] &= ~cells;
-        return 3 * (rows - 1) * (CountBits(cells) - CountBits(starts));
+        int32_t widthsLessOne = (starts & (starts - 1)) == 0
+                                    ? 63 - std::countl_zero(cells) - std::countr_zero(cells)
+                                    : CountBits(cells) - CountBits(starts);
+        return 3 * (rows - 1) * widthsLessOne;
     }
 
     // The general rectangle started at (r, c), for one whose first row runs

@@ -20,6 +20,7 @@ void ApplyMask(ModuleMatrix& matrix, int32_t mask);
 int32_t MaskPenalty(ModuleMatrix& matrix);
 
 // Scores every mask, then leaves the best mask applied to the data cells of
-// matrix together with its format information, and returns it. scratch (a
-// matrix of the same side) is working storage.
+// matrix together with its format information, and returns it. The trials
+// run on bit lines of their own; scratch (a matrix of the same side, had by
+// the caller with the matrix) is left as it is.
 int32_t SelectMask(ModuleMatrix& matrix, ModuleMatrix& scratch, int32_t level);

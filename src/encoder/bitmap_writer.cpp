@@ -34,20 +34,37 @@ void FillHeader(uint8_t (&header)[kBitmapHeaderSize], const BitmapLayout& layout
     std::memset(header + 54, 0xFF, 3);   // palette entry 0: blue, green, red of white
 }
 
+// Eight colours (0 or 1, one per byte) as one byte of pixels, the first in
+// the top bit: the product moves byte k's bit to bit 63 - k and nothing
+// else into the top byte.
+uint8_t PixelByte(const uint8_t* cells) {
+    uint64_t colours;
+    std::memcpy(&colours, cells, 8);
+    return static_cast<uint8_t>((colours * 0x8040201008040201) >> 56);
+}
+
+// Sets pixels first to first + count - 1 of row.
+void SetPixels(uint8_t* row, int32_t first, int32_t count) {
+    auto setOne = [row](int32_t pixel) { row[pixel / 8] |= static_cast<uint8_t>(0x80 >> (pixel % 8)); };
+    for (; count > 0 && first % 8 != 0; ++first, --count) setOne(first);
+    for (; count >= 8; first += 8, count -= 8) row[first / 8] = 0xFF;
+    for (; count > 0; ++first, --count) setOne(first);
+}
+
 // Matrix row r as one pixel row: each module scale bits, leftmost pixel in
-// the top bit of the first byte, unused bits 0.
-void FillPixelRow(const ModuleMatrix& matrix, int32_t r, int32_t scale, uint8_t* row,
+// the top bit of the first byte, unused bits 0. At one pixel per module the
+// row is built eight modules to a byte.
+void FillPixelRow(const uint8_t* cells, int32_t side, int32_t scale, uint8_t* row,
                   int32_t usedBytes) {
     std::memset(row, 0, static_cast<std::size_t>(usedBytes));
-    int32_t pixel = 0;
-    for (int32_t c = 0; c < matrix.side; ++c) {
-        if (matrix.At(r, c) == 0) {
-            pixel += scale;
-            continue;
-        }
-        for (int32_t k = 0; k < scale; ++k, ++pixel)
-            row[pixel / 8] |= static_cast<uint8_t>(0x80 >> (pixel % 8));
+    if (scale == 1) {
+        int32_t c = 0;
+        for (; c + 8 <= side; c += 8) row[c / 8] = PixelByte(cells + c);
+        for (; c < side; ++c) row[c / 8] |= static_cast<uint8_t>(cells[c] << (7 - c % 8));
+        return;
     }
+    for (int32_t c = 0; c < side; ++c)
+        if (cells[c] != 0) SetPixels(row, c * scale, scale);
 }
 
 bool WriteAll(std::FILE* file, const uint8_t* bytes, std::size_t count) {
@@ -61,7 +78,7 @@ bool WriteImage(std::FILE* file, const ModuleMatrix& matrix, int32_t scale,
     if (!WriteAll(file, header, sizeof header)) return false;
     int32_t usedBytes = (layout.width + 7) / 8;
     for (int32_t r = matrix.side - 1; r >= 0; --r) {
-        FillPixelRow(matrix, r, scale, row, usedBytes);
+        FillPixelRow(matrix.cells.get() + r * matrix.side, matrix.side, scale, row, usedBytes);
         for (int32_t copy = 0; copy < scale; ++copy)
             if (!WriteAll(file, row, static_cast<std::size_t>(layout.stride))) return false;
     }
@@ -84,6 +101,21 @@ void RemoveFailedFile(const char* path) {
 }
 
 }  // namespace
+
+void RenderBitmap(const uint8_t* modules, int32_t side, int32_t scale, const BitmapLayout& layout,
+                  uint8_t* out) {
+    uint8_t header[kBitmapHeaderSize];
+    FillHeader(header, layout);
+    std::memcpy(out, header, sizeof header);
+    uint8_t* row = out + kBitmapHeaderSize;
+    int32_t usedBytes = (layout.width + 7) / 8;
+    for (int32_t r = side - 1; r >= 0; --r) {
+        for (int32_t copy = 0; copy < scale; ++copy, row += layout.stride) {
+            std::memset(row, 0, static_cast<std::size_t>(layout.stride));
+            FillPixelRow(modules + r * side, side, scale, row, usedBytes);
+        }
+    }
+}
 
 bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout) {
     if (scale < 0) return false;

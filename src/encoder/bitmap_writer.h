@@ -19,6 +19,11 @@ struct BitmapLayout {
 // header's signed 32-bit fields.
 bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout);
 
+// The whole bitmap file of side * side colours (1 dark, row-major) in
+// memory: layout (from PlanBitmap) .fileSize bytes at out.
+void RenderBitmap(const uint8_t* modules, int32_t side, int32_t scale, const BitmapLayout& layout,
+                  uint8_t* out);
+
 // Writes the matrix (plain colours: 0 white, 1 black) to path, created or
 // truncated. False when the file cannot be created or written completely; a
 // file that was begun is then removed.

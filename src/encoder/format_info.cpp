@@ -61,15 +61,22 @@ uint32_t VersionWord(int32_t version) {
     return data << 12 | VersionBchRemainder(data);
 }
 
+void FormatCell(int32_t copy, int32_t k, int32_t side, int32_t* row, int32_t* column) {
+    const Cell& cell = copy == 0 ? kFormatFirstCopy[k] : kFormatSecondCopy[k];
+    *row = FromEdge(cell.row, side);
+    *column = FromEdge(cell.column, side);
+}
+
 void WriteFormatInfo(ModuleMatrix& matrix, int32_t level, int32_t mask) {
     uint32_t word = FormatWord(level, mask);
     int32_t side = matrix.side;
-    for (int32_t k = 0; k < 15; ++k) {
-        uint8_t code = FunctionCode((word >> (14 - k)) & 1);
-        const Cell& first = kFormatFirstCopy[k];
-        const Cell& second = kFormatSecondCopy[k];
-        matrix.At(first.row, first.column) = code;
-        matrix.At(FromEdge(second.row, side), FromEdge(second.column, side)) = code;
+    for (int32_t k = 0; k < kFormatBits; ++k) {
+        uint8_t code = FunctionCode((word >> (kFormatBits - 1 - k)) & 1);
+        for (int32_t copy = 0; copy < 2; ++copy) {
+            int32_t row, column;
+            FormatCell(copy, k, side, &row, &column);
+            matrix.At(row, column) = code;
+        }
     }
     matrix.At(side - 8, 8) = kDarkFunction;  // the dark module
 }

@@ -20,6 +20,12 @@ uint32_t FormatWord(int32_t level, int32_t mask);
 // The 18-bit version word of a version from 7 to 40; bit 17 is written first.
 uint32_t VersionWord(int32_t version);
 
+inline constexpr int32_t kFormatBits = 15;
+
+// Where format bit k (0 the first written, the word's bit 14) of copy 0 or 1
+// lies in a symbol of the given side.
+void FormatCell(int32_t copy, int32_t k, int32_t side, int32_t* row, int32_t* column);
+
 // Writes both copies of the format word and the dark module as function
 // cells, over whatever an earlier call wrote there.
 void WriteFormatInfo(ModuleMatrix& matrix, int32_t level, int32_t mask);

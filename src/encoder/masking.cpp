@@ -1,136 +1,149 @@
 #include "encoder/masking.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "encoder/bit_lines.h"
+#include "encoder/bit_penalty.h"
 #include "encoder/format_info.h"
-
-bool MaskInverts(int32_t mask, int32_t i, int32_t j) {
-    switch (mask) {
-        case 0: return (i + j) % 2 == 0;
-        case 1: return i % 2 == 0;
-        case 2: return j % 3 == 0;
-        case 3: return (i + j) % 3 == 0;
-        case 4: return (i / 2 + j / 3) % 2 == 0;
-        case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default: return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
-    }
-}
-
-void ApplyMask(ModuleMatrix& matrix, int32_t mask) {
-    for (int32_t i = 0; i < matrix.side; ++i)
-        for (int32_t j = 0; j < matrix.side; ++j) {
-            uint8_t& cell = matrix.At(i, j);
-            if (!IsFunctionCell(cell) && MaskInverts(mask, i, j)) cell = 1 - cell;
-        }
-}
 
 namespace {
 
-// A cell that the rectangle term has visited; never equal to a colour.
-constexpr uint8_t kVisited = 5;
-constexpr int32_t kMinPenalisedRun = 6;
+constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
 
-int32_t RunPenalty(int32_t runLength) {
-    return runLength >= kMinPenalisedRun ? runLength - 2 : 0;
-}
-
-// Runs along rows (step 1 within a row) or columns (step side).
-int32_t RunsPenalty(const ModuleMatrix& matrix, bool alongRows) {
-    const uint8_t* cells = matrix.cells.get();
-    int32_t side = matrix.side;
-    int32_t lineStep = alongRows ? side : 1;
-    int32_t cellStep = alongRows ? 1 : side;
-    int32_t penalty = 0;
-    for (int32_t line = 0; line < side; ++line) {
-        const uint8_t* first = cells + line * lineStep;
-        int32_t run = 1;
-        for (int32_t k = 1; k < side; ++k) {
-            if (first[k * cellStep] == first[(k - 1) * cellStep]) {
-                ++run;
-            } else {
-                penalty += RunPenalty(run);
-                run = 1;
-            }
-        }
-        penalty += RunPenalty(run);
-    }
-    return penalty;
-}
-
-int32_t DarkProportionPenalty(const ModuleMatrix& matrix) {
-    int32_t dark = 0;
-    for (int32_t i = 0; i < matrix.CellCount(); ++i) dark += matrix.cells[i];
-    int32_t percent = 100 * dark / matrix.CellCount();
-    return 10 * (std::abs(percent - 50) / 5);
-}
-
-// The rectangle that grows from (row, column): as wide as the run to the
-// right, then row by row downward while the column below stays the colour,
-// narrowing to each next row's run. Its cells are marked visited when it is
-// larger than one row or column.
-int32_t RectanglePenaltyAt(ModuleMatrix& matrix, int32_t row, int32_t column) {
-    int32_t side = matrix.side;
-    uint8_t colour = matrix.At(row, column);
-    matrix.At(row, column) = kVisited;
-    int32_t width = 1;
-    while (column + width < side && matrix.At(row, column + width) == colour) ++width;
-    int32_t height = 1;
-    while (row + height < side && matrix.At(row + height, column) == colour) ++height;
-    int32_t rows = 1;
-    while (rows < height && width > 1) {
-        int32_t runWidth = 1;
-        while (runWidth < width && matrix.At(row + rows, column + runWidth) == colour) ++runWidth;
-        if (runWidth == 1) break;
-        width = runWidth;
-        ++rows;
-    }
-    if ((width - 1) * (rows - 1) <= 0) return 0;
-    for (int32_t r = row; r < row + rows; ++r)
-        std::memset(&matrix.At(r, column), kVisited, static_cast<std::size_t>(width));
-    return 3 * (rows - 1) * (width - 1);
-}
-
-int32_t RectanglesPenalty(ModuleMatrix& matrix) {
-    int32_t penalty = 0;
-    for (int32_t row = 0; row < matrix.side; ++row)
-        for (int32_t column = 0; column < matrix.side; ++column)
-            if (matrix.At(row, column) != kVisited)
-                penalty += RectanglePenaltyAt(matrix, row, column);
-    return penalty;
-}
-
-// A copy of matrix with the mask applied and every cell reduced to its colour.
-void MaskedColours(const ModuleMatrix& matrix, int32_t mask, ModuleMatrix& scratch) {
-    std::memcpy(scratch.cells.get(), matrix.cells.get(), static_cast<std::size_t>(matrix.CellCount()));
-    ApplyMask(scratch, mask);
-    ReduceToColours(scratch);
+// Bit k of bits to byte k as 0 or 1.
+uint64_t BitsToBytes(uint64_t bits) {
+    uint64_t picked = (bits * kLowBitOfEachByte) & 0x8040201008040201;
+    return ((picked + 0x7F7F7F7F7F7F7F7F) >> 7) & kLowBitOfEachByte;
 }
 
 }  // namespace
 
-// The rectangle term marks cells, so it comes last.
-int32_t MaskPenalty(ModuleMatrix& matrix) {
-    return RunsPenalty(matrix, true) + RunsPenalty(matrix, false) +
-           DarkProportionPenalty(matrix) + RectanglesPenalty(matrix);
+// Eight cells at a time: a code with bit 2 clear (0 or 1) is a data cell,
+// and the row's mask bits flip its low bit.
+void ApplyMask(ModuleMatrix& matrix, int32_t mask) {
+    int32_t side = matrix.side;
+    uint8_t* cells = matrix.cells.get();
+    for (int32_t i = 0; i < side; ++i, cells += side) {
+        const MaskLine& inverted = MaskRow(mask, i);
+        for (int32_t c = 0; c < side; c += 8) {
+            std::size_t count = static_cast<std::size_t>(side - c < 8 ? side - c : 8);
+            uint64_t codes = 0;
+            std::memcpy(&codes, cells + c, count);
+            uint64_t data = ~(codes >> 2) & kLowBitOfEachByte;
+            codes ^= BitsToBytes((inverted[c >> 6] >> (c & 63)) & 0xFF) & data;
+            std::memcpy(cells + c, &codes, count);
+        }
+    }
 }
+
+int32_t MaskPenalty(ModuleMatrix& matrix) {
+    BitLines rows, functions, columns;
+    PackRows(matrix, rows, functions);
+    Transpose(rows, columns);
+    return BitPenalty(rows, columns);
+}
+
+namespace {
+
+// The symbol as the mask trials see it: its colours and its function cells,
+// by rows and by columns, and the trial's masked rows (its columns are masked
+// as the penalty reads them).
+struct MaskTrials {
+    BitLines rows, functionRows, columns, functionColumns;
+    BitLines maskedRows;
+
+    // A format cell as its word and bit in the rows and in the columns.
+    struct FormatBit {
+        uint64_t* rowWord;
+        uint64_t rowBit;
+        uint64_t* columnWord;
+        uint64_t columnBit;
+    };
+    FormatBit formatBits[2][kFormatBits];
+
+    MaskTrials(const MaskTrials&) = delete;  // formatBits point into it
+
+    explicit MaskTrials(const ModuleMatrix& matrix) {
+        PackRows(matrix, rows, functionRows);
+        Transpose(rows, columns);
+        Transpose(functionRows, functionColumns);
+        maskedRows.side = matrix.side;
+        for (int32_t copy = 0; copy < 2; ++copy)
+            for (int32_t k = 0; k < kFormatBits; ++k) {
+                int32_t row, column;
+                FormatCell(copy, k, matrix.side, &row, &column);
+                formatBits[copy][k] = {&rows.words[row][column >> 6], uint64_t{1} << (column & 63),
+                                       &columns.words[column][row >> 6], uint64_t{1} << (row & 63)};
+            }
+    }
+
+    static void PutBit(uint64_t* word, uint64_t bit, uint64_t dark) {
+        *word = (*word & ~bit) | (bit & dark);
+    }
+
+    // The format cells of the trial's mask, in both directions.
+    void PutFormatInfo(int32_t level, int32_t mask) {
+        uint32_t word = FormatWord(level, mask);
+        for (int32_t k = 0; k < kFormatBits; ++k) {
+            uint64_t dark = 0 - uint64_t{(word >> (kFormatBits - 1 - k)) & 1};
+            for (const auto& copy : formatBits) {
+                PutBit(copy[k].rowWord, copy[k].rowBit, dark);
+                PutBit(copy[k].columnWord, copy[k].columnBit, dark);
+            }
+        }
+    }
+
+    void MaskRows(int32_t mask) {
+        int32_t words = LineWordCount(rows.side);
+        for (int32_t k = 0; k < rows.side; ++k) {
+            const MaskLine& rowMask = MaskRow(mask, k);
+            for (int32_t w = 0; w < words; ++w)
+                maskedRows.words[k][w] = rows.words[k][w] ^ (rowMask[w] & ~functionRows.words[k][w]);
+        }
+    }
+
+    // The masked symbol back in matrix as codes: colour, plus 5 in function
+    // cells, eight cells at a time.
+    void WriteCodes(int32_t level, int32_t mask, ModuleMatrix& matrix) {
+        PutFormatInfo(level, mask);
+        MaskRows(mask);
+        int32_t side = matrix.side;
+        uint8_t* cells = matrix.cells.get();
+        for (int32_t k = 0; k < side; ++k, cells += side)
+            for (int32_t c = 0; c < side; c += 8) {
+                int32_t w = c >> 6, shift = c & 63;
+                uint64_t colours = BitsToBytes((maskedRows.words[k][w] >> shift) & 0xFF);
+                uint64_t functions = BitsToBytes((functionRows.words[k][w] >> shift) & 0xFF);
+                uint64_t codes = colours + kFunctionOffset * functions;
+                if (c + 8 <= side)
+                    std::memcpy(cells + c, &codes, 8);
+                else
+                    std::memcpy(cells + c, &codes, static_cast<std::size_t>(side - c));
+            }
+    }
+
+    int32_t Score(int32_t level, int32_t mask) {
+        PutFormatInfo(level, mask);
+        MaskRows(mask);
+        return MaskedBitPenalty(maskedRows, columns, functionColumns, mask);
+    }
+};
+
+}  // namespace
 
 // Each trial scores the symbol as it would be written: function patterns,
 // that mask's format information and the masked data.
-int32_t SelectMask(ModuleMatrix& matrix, ModuleMatrix& scratch, int32_t level) {
+int32_t SelectMask(ModuleMatrix& matrix, ModuleMatrix& /*scratch*/, int32_t level) {
+    MaskTrials trials(matrix);
     int32_t bestMask = 0;
     int32_t bestScore = 0;
     for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-        WriteFormatInfo(matrix, level, mask);
-        MaskedColours(matrix, mask, scratch);
-        int32_t score = MaskPenalty(scratch);
+        int32_t score = trials.Score(level, mask);
         if (mask == 0 || score < bestScore) {
             bestScore = score;
             bestMask = mask;
         }
     }
-    WriteFormatInfo(matrix, level, bestMask);
-    ApplyMask(matrix, bestMask);
+    trials.WriteCodes(level, bestMask, matrix);
     return bestMask;
 }

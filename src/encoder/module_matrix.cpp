@@ -1,7 +1,9 @@
 #include "encoder/module_matrix.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "encoder/bitmap_writer.h"
@@ -29,18 +31,25 @@ namespace {
 
 int32_t ChebyshevDistance(int32_t dr, int32_t dc) { return std::max(std::abs(dr), std::abs(dc)); }
 
-// A finder pattern with its separator: dark at Chebyshev distance 3 from the
-// centre and within 1 of it, light at 2, and the light separator at 4 where
-// it lies inside the symbol.
-void DrawFinderPattern(ModuleMatrix& matrix, int32_t centreRow, int32_t centreColumn) {
+// A finder pattern with its separator, by offset from the centre: dark at
+// Chebyshev distance 3 and within 1 of it, light at 2 and at 4.
+constexpr std::array<std::array<uint8_t, 9>, 9> kFinderCodes = [] {
+    std::array<std::array<uint8_t, 9>, 9> codes{};
     for (int32_t dr = -4; dr <= 4; ++dr)
         for (int32_t dc = -4; dc <= 4; ++dc) {
-            int32_t row = centreRow + dr;
-            int32_t column = centreColumn + dc;
-            if (row < 0 || row >= matrix.side || column < 0 || column >= matrix.side) continue;
-            int32_t distance = ChebyshevDistance(dr, dc);
-            matrix.At(row, column) = FunctionCode(distance == 3 || distance <= 1);
+            int32_t distance = std::max(dr < 0 ? -dr : dr, dc < 0 ? -dc : dc);
+            codes[dr + 4][dc + 4] = FunctionCode(distance == 3 || distance <= 1);
         }
+    return codes;
+}();
+
+// The separator is drawn only where it lies inside the symbol.
+void DrawFinderPattern(ModuleMatrix& matrix, int32_t centreRow, int32_t centreColumn) {
+    int32_t firstColumn = std::max(centreColumn - 4, 0);
+    int32_t lastColumn = std::min(centreColumn + 4, matrix.side - 1);
+    for (int32_t row = std::max(centreRow - 4, 0); row <= std::min(centreRow + 4, matrix.side - 1); ++row)
+        for (int32_t column = firstColumn; column <= lastColumn; ++column)
+            matrix.At(row, column) = kFinderCodes[row - centreRow + 4][column - centreColumn + 4];
 }
 
 // Dark on the outer ring and in the centre, light between.
@@ -87,20 +96,30 @@ void DrawAlignmentPatterns(ModuleMatrix& matrix, int32_t alignmentCount) {
         }
 }
 
+// Eight cells at a time: a code of 5 or more gains bit 3 when 3 is added, and
+// no byte can carry into the next.
 void ReduceToColours(ModuleMatrix& matrix) {
+    constexpr uint64_t kEachByte = 0x0101010101010101;
     uint8_t* cells = matrix.cells.get();
-    for (int32_t i = 0; i < matrix.CellCount(); ++i)
+    int32_t count = matrix.CellCount();
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t codes;
+        std::memcpy(&codes, cells + i, 8);
+        codes -= kFunctionOffset * (((codes + 3 * kEachByte) >> 3) & kEachByte);
+        std::memcpy(cells + i, &codes, 8);
+    }
+    for (; i < count; ++i)
         if (IsFunctionCell(cells[i])) cells[i] -= kFunctionOffset;
 }
 
-// All the memory of a build is had before anything is drawn, so a shortage
-// leaves no trace.
-bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenMask) {
-    int32_t side = SymbolSide(version);
-    ModuleMatrix matrix;
-    ModuleMatrix scratch;
-    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+namespace {
 
+// Draws the symbol of the version from the encoder's codewords into matrix
+// and scratch (both of its side), chooses and applies the mask and reduces
+// every cell to its colour; returns the mask.
+int32_t LayOutSymbol(const SymbolEncoder& encoder, int32_t version, ModuleMatrix& matrix,
+                     ModuleMatrix& scratch) {
     DrawTimingPatterns(matrix);
     DrawFinderPatterns(matrix);
     DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
@@ -110,7 +129,31 @@ bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenM
     int32_t mask = SelectMask(matrix, scratch, encoder.eccLevel);
     scratch.cells.reset();
     ReduceToColours(matrix);
+    return mask;
+}
+
+}  // namespace
+
+// All the memory of a build is had before anything is drawn, so a shortage
+// leaves no trace.
+bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenMask) {
+    int32_t side = SymbolSide(version);
+    ModuleMatrix matrix;
+    ModuleMatrix scratch;
+    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+    int32_t mask = LayOutSymbol(encoder, version, matrix, scratch);
     if (!WriteBitmap(matrix, encoder.scale, encoder.outputPath)) return false;
     *chosenMask = mask;
+    return true;
+}
+
+bool BuildModules(const SymbolEncoder& encoder, int32_t version, uint8_t* modules,
+                  int32_t* chosenMask) {
+    int32_t side = SymbolSide(version);
+    ModuleMatrix matrix;
+    ModuleMatrix scratch;
+    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+    *chosenMask = LayOutSymbol(encoder, version, matrix, scratch);
+    std::memcpy(modules, matrix.cells.get(), static_cast<std::size_t>(matrix.CellCount()));
     return true;
 }

@@ -59,3 +59,8 @@ void ReduceToColours(ModuleMatrix& matrix);
 // outputPath at its scale. False when memory is short or the bitmap cannot be
 // written completely; *chosenMask receives the mask on success.
 bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenMask);
+
+// The same symbol as BuildMatrix, left as side * side colours (1 dark) in
+// modules instead of a file. False when memory is short.
+bool BuildModules(const SymbolEncoder& encoder, int32_t version, uint8_t* modules,
+                  int32_t* chosenMask);

@@ -14,12 +14,121 @@ constexpr std::array<uint8_t, 256> GfLog = [] {
     return logs;
 }();
 
-}  // namespace
-
-uint8_t GfMultiply(uint8_t a, uint8_t b) {
+constexpr uint8_t Product(uint8_t a, uint8_t b) {
     if (a == 0 || b == 0) return 0;
     return GfExp[(GfLog[a] + GfLog[b]) % 255];
 }
+
+constexpr int32_t kMaxEccPerBlock = 30;
+using Generator = std::array<uint8_t, 32>;
+
+// Generators[n] is the generator of degree n: the product of (x + 2^j) for
+// j = 0 to n - 1, coefficient of x^i at i, built by multiplying in one
+// factor after another.
+constexpr std::array<Generator, kMaxEccPerBlock + 1> Generators = [] {
+    std::array<Generator, kMaxEccPerBlock + 1> generators{};
+    Generator g{};
+    g[0] = 1;
+    generators[0] = g;
+    for (int32_t j = 0; j < kMaxEccPerBlock; ++j) {
+        uint8_t root = GfExp[j];
+        g[j + 1] = g[j];
+        for (int32_t k = j; k >= 1; --k) g[k] = Product(g[k], root) ^ g[k - 1];
+        g[0] = Product(g[0], root);
+        generators[j + 1] = g;
+    }
+    return generators;
+}();
+
+// GfExpTwice[i] = 2^i for i from 0 to 509, so that the sum of two logs needs
+// no reduction.
+constexpr std::array<uint8_t, 510> GfExpTwice = [] {
+    std::array<uint8_t, 510> powers{};
+    for (int32_t i = 0; i < 510; ++i) powers[i] = GfExp[i % 255];
+    return powers;
+}();
+
+// GeneratorLogs[n][k] is the log of the coefficient that meets register byte
+// k of a degree-n division: that of x^(n-1-k). No coefficient is 0.
+constexpr std::array<std::array<uint8_t, kMaxEccPerBlock>, kMaxEccPerBlock + 1> GeneratorLogs = [] {
+    std::array<std::array<uint8_t, kMaxEccPerBlock>, kMaxEccPerBlock + 1> logs{};
+    for (int32_t n = 1; n <= kMaxEccPerBlock; ++n)
+        for (int32_t k = 0; k < n; ++k) logs[n][k] = GfLog[Generators[n][n - 1 - k]];
+    return logs;
+}();
+
+// The division of one block a coefficient at a time, for symbols too small to
+// repay the feedback table: each product is one addition of logs.
+void DivideByLogs(int32_t n, const uint8_t* data, int32_t count, uint8_t* remainder) {
+    const std::array<uint8_t, kMaxEccPerBlock>& logs = GeneratorLogs[n];
+    std::memset(remainder, 0, static_cast<std::size_t>(n));
+    for (int32_t d = 0; d < count; ++d) {
+        uint8_t feedback = data[d] ^ remainder[0];
+        std::memmove(remainder, remainder + 1, static_cast<std::size_t>(n - 1));
+        remainder[n - 1] = 0;
+        if (feedback == 0) continue;
+        int32_t feedbackLog = GfLog[feedback];
+        for (int32_t k = 0; k < n; ++k) remainder[k] ^= GfExpTwice[feedbackLog + logs[k]];
+    }
+}
+
+// The division register of up to 32 bytes in four words: byte k (the
+// coefficient that leaves the register k steps from now) is bits 8k % 64 on
+// of word k / 8.
+constexpr int32_t kRegisterWords = 4;
+using Register = std::array<uint64_t, kRegisterWords>;
+
+// Feedback[f] is what a feedback byte f adds to the register: byte k is f
+// times the generator's coefficient of x^(n-1-k). The table is linear in f,
+// so it is built from the rows of the eight single bits by exclusive or.
+struct FeedbackTable {
+    Register rows[256];
+
+    explicit FeedbackTable(int32_t n) {
+        const Generator& g = Generators[n];
+        rows[0] = {};
+        for (int32_t bit = 0; bit < 8; ++bit) {
+            uint8_t f = static_cast<uint8_t>(1 << bit);
+            Register& row = rows[f];
+            row = {};
+            for (int32_t k = 0; k < n; ++k)
+                row[k / 8] |= uint64_t{Product(f, g[n - 1 - k])} << (8 * (k % 8));
+        }
+        for (int32_t f = 3; f < 256; ++f) {
+            int32_t lowest = f & -f;
+            if (lowest == f) continue;
+            for (int32_t w = 0; w < kRegisterWords; ++w) rows[f][w] = rows[lowest][w] ^ rows[f ^ lowest][w];
+        }
+    }
+};
+
+// Feeds the data codewords of one block through the register of `Words`
+// words: each step moves the register one byte on and adds the feedback row.
+template <int32_t Words>
+Register Divide(const FeedbackTable& table, const uint8_t* data, int32_t count) {
+    Register r{};
+    for (int32_t d = 0; d < count; ++d) {
+        const Register& row = table.rows[(data[d] ^ r[0]) & 0xFF];
+        for (int32_t w = 0; w < Words; ++w) {
+            uint64_t next = w + 1 < Words ? r[w + 1] << 56 : 0;
+            r[w] = ((r[w] >> 8) | next) ^ row[w];
+        }
+    }
+    return r;
+}
+
+Register DivideBlock(const FeedbackTable& table, int32_t n, const uint8_t* data, int32_t count) {
+    switch ((n + 7) / 8) {
+        case 1: return Divide<1>(table, data, count);
+        case 2: return Divide<2>(table, data, count);
+        case 3: return Divide<3>(table, data, count);
+        default: return Divide<4>(table, data, count);
+    }
+}
+
+}  // namespace
+
+uint8_t GfMultiply(uint8_t a, uint8_t b) { return Product(a, b); }
 
 int32_t BuildRsBlocks(RsBlock* blocks, int32_t version, int32_t level) {
     const VersionRow& row = VersionRowOf(version);
@@ -46,40 +155,38 @@ int32_t CountRsBlocks(const RsBlock* blocks) {
     return count;
 }
 
-// Multiplies the polynomial by (x + 2^j) for j = 0 to eccCount - 1.
 void BuildGenerator(int32_t eccCount, uint8_t (&generator)[32]) {
-    std::memset(generator, 0, sizeof generator);
-    generator[0] = 1;
-    for (int32_t j = 0; j < eccCount; ++j) {
-        uint8_t root = GfExp[j];
-        generator[j + 1] = generator[j];
-        for (int32_t k = j; k >= 1; --k)
-            generator[k] = GfMultiply(generator[k], root) ^ generator[k - 1];
-        generator[0] = GfMultiply(generator[0], root);
-    }
+    std::memcpy(generator, Generators[eccCount].data(), sizeof generator);
 }
 
-// A shift register of eccCount bytes: each data codeword is fed back through
-// the generator's coefficients while the register moves one place forward.
+// Below this many data codewords a symbol is divided by logs: building the
+// feedback table costs about as much as that whole division.
+constexpr int32_t kSmallSymbolCodewords = 100;
+
+// The remainder comes from a shift register of eccCount bytes, fed one data
+// codeword at a time; a table of the generator's multiples by every feedback
+// byte makes each step a few word operations.
 void ComputeEcc(const RsBlock* blocks, const uint8_t* dataCodewords, uint8_t* eccCodewords) {
     int32_t blockCount = CountRsBlocks(blocks);
-    uint8_t generator[32];
-    int32_t generatorDegree = -1;
+    if (blockCount == 0) return;
+    int32_t dataTotal = 0;
+    for (int32_t b = 0; b < blockCount; ++b) dataTotal += blocks[b].dataCount;
+    if (dataTotal < kSmallSymbolCodewords) {
+        for (int32_t b = 0; b < blockCount; ++b)
+            DivideByLogs(blocks[b].eccCount, dataCodewords + blocks[b].dataOffset,
+                         blocks[b].dataCount, eccCodewords + blocks[b].eccOffset);
+        return;
+    }
+    int32_t n = blocks[0].eccCount;  // the same for every block of a symbol
+    FeedbackTable table(n);
     for (int32_t b = 0; b < blockCount; ++b) {
         const RsBlock& block = blocks[b];
-        int32_t n = block.eccCount;
-        if (n != generatorDegree) {
-            BuildGenerator(n, generator);
-            generatorDegree = n;
+        if (block.eccCount != n) {
+            n = block.eccCount;
+            table = FeedbackTable(n);
         }
-        uint8_t* remainder = eccCodewords + block.eccOffset;
-        std::memset(remainder, 0, static_cast<std::size_t>(n));
-        const uint8_t* data = dataCodewords + block.dataOffset;
-        for (int32_t d = 0; d < block.dataCount; ++d) {
-            uint8_t feedback = data[d] ^ remainder[0];
-            for (int32_t k = 0; k < n - 1; ++k)
-                remainder[k] = GfMultiply(feedback, generator[n - 1 - k]) ^ remainder[k + 1];
-            remainder[n - 1] = GfMultiply(feedback, generator[0]);
-        }
+        Register r = DivideBlock(table, n, dataCodewords + block.dataOffset, block.dataCount);
+        uint8_t* out = eccCodewords + block.eccOffset;
+        for (int32_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>(r[k / 8] >> (8 * (k % 8)));
     }
 }

@@ -20,16 +20,18 @@ uint32_t DigitValue(uint8_t byte) { return byte - uint32_t{'0'}; }
 }  // namespace
 
 // The byte being filled keeps its bits in its low end until it is complete,
-// so a finished byte holds its first bit as the most significant one.
+// so a finished byte holds its first bit as the most significant one. The
+// new bits join the partial byte in one word, from which whole bytes leave.
 void PutBits(StreamState& state, uint8_t* codewords, uint32_t value, int32_t bitCount) {
-    for (int32_t bit = bitCount - 1; bit >= 0; --bit) {
-        uint8_t& current = codewords[state.byteIndex];
-        current = static_cast<uint8_t>((current << 1) | ((value >> bit) & 1));
-        if (++state.bitCount == 8) {
-            state.bitCount = 0;
-            ++state.byteIndex;
-        }
+    uint32_t fresh = value & ((uint32_t{1} << bitCount) - 1);
+    uint32_t pending = (uint32_t{codewords[state.byteIndex]} << bitCount) | fresh;
+    int32_t total = state.bitCount + bitCount;
+    while (total >= 8) {
+        total -= 8;
+        codewords[state.byteIndex++] = static_cast<uint8_t>(pending >> total);
     }
+    if (total > 0) codewords[state.byteIndex] = static_cast<uint8_t>(pending & ((1u << total) - 1));
+    state.bitCount = total;
 }
 
 // Three digits in 10 bits; a last pair in 7, a last single digit in 4.

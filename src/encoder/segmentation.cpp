@@ -50,8 +50,6 @@ AlnumRun MeasureAlnumRun(const uint8_t* input, int32_t position, int32_t inputLe
 
 }  // namespace
 
-bool IsAlnumChar(uint8_t byte) { return AlnumValue[byte] >= 0; }
-
 // A scan with look-ahead. The mode only moves from numeric towards byte: a
 // numeric start falls back to alphanumeric when a non-digit comes too early,
 // and alphanumeric to byte when an other byte does.

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
+#include "encoder/capacity_tables.h"
 #include "encoder/symbol_encoder.h"
 
 // True for the 45 characters of the alphanumeric mode (digits included).
-bool IsAlnumChar(uint8_t byte);
+inline bool IsAlnumChar(uint8_t byte) { return AlnumValue[byte] >= 0; }
 
 // Finds the segment that starts at state.start: sets state.length (0 when
 // start is not below inputLength) and, when there is a segment, state.mode.

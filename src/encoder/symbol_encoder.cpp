@@ -40,27 +40,47 @@ void SymbolEncoder::ClearWorkingState() {
 
 // A count outside 1 to 7089 is refused: nothing beyond inputBytes is read.
 bool SymbolEncoder::EncodeSymbol(int32_t length) {
-    StreamState state{};
-    ClearWorkingState();
-    eccLevel = EccLevelFromSetting(eccSetting);
-    if (length <= 0 || length > kMaxInputBytes) return false;
-
-    int32_t version = SelectVersion(inputBytes, length, eccLevel);
+    int32_t version = ChooseVersion(length);
     if (version == 0) return false;
     BitmapLayout layout;
     if (!PlanBitmap(SymbolSide(version), scale, &layout)) return false;
-
-    state.versionGroup = VersionGroup(version);
-    WriteSegments(state, length);
-    WriteTerminatorAndPad(state, VersionRowOf(version).dataCapacity[eccLevel]);
-    BuildRsBlocks(rsBlocks, version, eccLevel);
-    ComputeEcc(rsBlocks, dataCodewords, eccCodewords);
-
+    WriteCodewords(version, length);
     int32_t mask = 0;
     if (!BuildMatrix(*this, version, &mask)) return false;
     lastVersion_ = version;
     lastMask_ = mask;
     return true;
+}
+
+bool SymbolEncoder::EncodeModules(int32_t length, uint8_t* modules, int32_t* side) {
+    int32_t version = ChooseVersion(length);
+    if (version == 0) return false;
+    WriteCodewords(version, length);
+    int32_t mask = 0;
+    if (!BuildModules(*this, version, modules, &mask)) return false;
+    *side = SymbolSide(version);
+    lastVersion_ = version;
+    lastMask_ = mask;
+    return true;
+}
+
+// Clears the working state and sets the level; returns the version that
+// holds the input, or 0 when the length is refused or none does.
+int32_t SymbolEncoder::ChooseVersion(int32_t length) {
+    ClearWorkingState();
+    eccLevel = EccLevelFromSetting(eccSetting);
+    if (length <= 0 || length > kMaxInputBytes) return 0;
+    return SelectVersion(inputBytes, length, eccLevel);
+}
+
+// The data codewords of the input at the version, then the error correction.
+void SymbolEncoder::WriteCodewords(int32_t version, int32_t length) {
+    StreamState state{};
+    state.versionGroup = VersionGroup(version);
+    WriteSegments(state, length);
+    WriteTerminatorAndPad(state, VersionRowOf(version).dataCapacity[eccLevel]);
+    BuildRsBlocks(rsBlocks, version, eccLevel);
+    ComputeEcc(rsBlocks, dataCodewords, eccCodewords);
 }
 
 // The segments cover the input without a gap, each in its own mode.

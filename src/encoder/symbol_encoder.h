@@ -21,6 +21,7 @@ inline constexpr int kMaxInputBytes = 7089;     // the most any entry point hand
 inline constexpr int kMaxDataCodewords = 2956;  // version 40 at level L
 inline constexpr int kMaxEccCodewords = 2430;   // version 40 at level H
 inline constexpr int kMaxRsBlocks = 81;         // version 40 at level H
+inline constexpr int kMaxModuleCount = 177 * 177;  // the cells of a version-40 symbol
 
 // The cursor of one encode: the current segment and the write position of the
 // bit stream in dataCodewords, which holds 8 * byteIndex + bitCount bits.
@@ -49,6 +50,11 @@ public:
     // behind, when the bitmap cannot be created or written completely.
     bool EncodeSymbol(int32_t length);
 
+    // Encodes like EncodeSymbol but writes no file: the finished symbol goes
+    // to modules as side * side colours (1 dark), row-major from the top
+    // left, and its side to *side. modules must hold kMaxModuleCount bytes.
+    bool EncodeModules(int32_t length, uint8_t* modules, int32_t* side);
+
     // The version and the mask of the last encode that returned true; 0 and 0
     // before the first one.
     int32_t LastVersion() const { return lastVersion_; }
@@ -65,6 +71,8 @@ public:
 
 private:
     void ClearWorkingState();
+    int32_t ChooseVersion(int32_t length);
+    void WriteCodewords(int32_t version, int32_t length);
     void WriteSegments(StreamState& state, int32_t length);
     void WriteTerminatorAndPad(StreamState& state, int32_t capacity);
 

@@ -1,0 +1,211 @@
+// Times every encoder on every input, input bytes to finished matrix and to
+// the BMP bytes in memory, and EnQrText end to end with its bitmap on tmpfs
+// next to the bare cost of writing the same bytes there. Prints Google
+// Benchmark's report, then one table of medians with each one's ratio to ours
+// and the version each encoder chose.
+#include <benchmark/benchmark.h>
+#include <qrencode.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_inputs.h"
+#include "palvix.h"
+#include "peer_encoders.h"
+
+namespace {
+
+const char* const kBitmapPath = "/dev/shm/palvix-bench.bmp";
+const char* const kSettingsPath = "/dev/shm/palvix-bench.ini";
+
+void MatrixBench(benchmark::State& state, const Encoder* encoder, const BenchInput* input) {
+    int32_t version = 0;
+    for (auto _ : state) {
+        version = encoder->matrix(*input);
+        benchmark::DoNotOptimize(version);
+    }
+    if (version == 0) state.SkipWithError("no symbol");
+    state.counters["version"] = version;
+}
+
+void BitmapBench(benchmark::State& state, const Encoder* encoder, const BenchInput* input) {
+    std::vector<uint8_t> bitmap;
+    int32_t version = 0;
+    for (auto _ : state) {
+        version = encoder->bitmap(*input, bitmap);
+        benchmark::DoNotOptimize(bitmap.data());
+    }
+    if (version == 0) state.SkipWithError("no symbol");
+    state.counters["version"] = version;
+}
+
+// ---- files on tmpfs -------------------------------------------------------
+
+void UseLevel(Level level) {
+    std::ofstream(kSettingsPath) << "[QR]\nECCLevel=" << EccSettingOf(level) << "\nScale=1\n";
+    SetQrConFile(kSettingsPath);
+}
+
+std::string FileBytes(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const char* path, const uint8_t* bytes, std::size_t count) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool written = std::fwrite(bytes, 1, count, file) == count;
+    return std::fclose(file) == 0 && written;
+}
+
+void EnQrTextBench(benchmark::State& state, const BenchInput* input) {
+    UseLevel(input->level);
+    for (auto _ : state) {
+        PalvixString result = EnQrText(input->bytes.c_str(), kBitmapPath);
+        benchmark::DoNotOptimize(result);
+        PalvixFreeString(result);
+    }
+    std::string bitmap = FileBytes(kBitmapPath);
+    state.counters["version"] = bitmap.size() > 22 ? (static_cast<uint8_t>(bitmap[18]) - 17) / 4 : 0;
+}
+
+// The file EnQrText wrote, written again by fopen, fwrite and fclose.
+void BareWriteBench(benchmark::State& state, const BenchInput* input) {
+    UseLevel(input->level);
+    PalvixFreeString(EnQrText(input->bytes.c_str(), kBitmapPath));
+    std::string bitmap = FileBytes(kBitmapPath);
+    for (auto _ : state)
+        if (!WriteFile(kBitmapPath, reinterpret_cast<const uint8_t*>(bitmap.data()), bitmap.size()))
+            state.SkipWithError("write failed");
+    state.counters["version"] = (static_cast<uint8_t>(bitmap[18]) - 17) / 4;
+}
+
+void PeerFileBench(benchmark::State& state, const Encoder* encoder, const BenchInput* input) {
+    std::vector<uint8_t> bitmap;
+    int32_t version = 0;
+    for (auto _ : state) {
+        version = encoder->bitmap(*input, bitmap);
+        if (!WriteFile(kBitmapPath, bitmap.data(), bitmap.size())) state.SkipWithError("write failed");
+    }
+    state.counters["version"] = version;
+}
+
+// ---- the table -------------------------------------------------------------
+
+struct Median {
+    double nanoseconds;
+    int32_t version;
+};
+
+// Keeps the median of every benchmark as the console report goes by.
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.aggregate_name != "median") continue;
+            auto version = run.counters.find("version");
+            medians_[run.run_name.function_name] = {
+                run.GetAdjustedRealTime(),
+                version == run.counters.end() ? 0 : static_cast<int32_t>(version->second.value)};
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    const Median* Find(const std::string& name) const {
+        auto found = medians_.find(name);
+        return found == medians_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, Median> medians_;
+};
+
+std::string Microseconds(double nanoseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", nanoseconds / 1000);
+    return text;
+}
+
+void PrintCell(const Median* median, const Median* ours) {
+    if (median == nullptr) {
+        std::printf(" | %-22s", "-");
+        return;
+    }
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%s (%.1fx) v%d", Microseconds(median->nanoseconds).c_str(),
+                  median->nanoseconds / ours->nanoseconds, median->version);
+    std::printf(" | %-22s", cell);
+}
+
+void PrintJobTable(const MedianCollector& medians, const char* job) {
+    std::printf("\n%s: median us (ratio to palvix) and version\n", job);
+    std::printf("| %-14s", "input");
+    for (const Encoder& encoder : Encoders()) std::printf(" | %-22s", encoder.name.c_str());
+    std::printf(" |\n");
+    for (const BenchInput& input : BenchInputs()) {
+        const Median* ours = medians.Find(std::string(job) + "/" + input.name + "/palvix");
+        if (ours == nullptr) continue;
+        std::printf("| %-14s", input.name.c_str());
+        for (const Encoder& encoder : Encoders())
+            PrintCell(medians.Find(std::string(job) + "/" + input.name + "/" + encoder.name), ours);
+        std::printf(" |\n");
+    }
+}
+
+const char* const kFileInputs[] = {"HELLO WORLD M", "2953 bytes L"};
+
+void PrintFileTable(const MedianCollector& medians) {
+    std::printf("\nfile on tmpfs: median us (ratio to EnQrText)\n");
+    std::printf("| %-14s | %-22s | %-22s | %-22s |\n", "input", "EnQrText", "bare write",
+                "libqrencode + write");
+    for (const char* name : kFileInputs) {
+        std::string prefix = std::string("file/") + name;
+        const Median* ours = medians.Find(prefix + "/EnQrText");
+        if (ours == nullptr) continue;
+        std::printf("| %-14s", name);
+        PrintCell(ours, ours);
+        PrintCell(medians.Find(prefix + "/bare write"), ours);
+        PrintCell(medians.Find(prefix + "/libqrencode + write"), ours);
+        std::printf(" |\n");
+    }
+}
+
+void RegisterAll() {
+    for (const char* job : {"matrix", "bitmap"})
+        for (const BenchInput& input : BenchInputs())
+            for (const Encoder& encoder : Encoders()) {
+                std::string name = std::string(job) + "/" + input.name + "/" + encoder.name;
+                if (job == std::string("matrix"))
+                    benchmark::RegisterBenchmark(name.c_str(), MatrixBench, &encoder, &input);
+                else
+                    benchmark::RegisterBenchmark(name.c_str(), BitmapBench, &encoder, &input);
+            }
+    for (const char* name : kFileInputs) {
+        const BenchInput* input = &BenchInputNamed(name);
+        std::string prefix = std::string("file/") + name;
+        benchmark::RegisterBenchmark((prefix + "/EnQrText").c_str(), EnQrTextBench, input);
+        benchmark::RegisterBenchmark((prefix + "/bare write").c_str(), BareWriteBench, input);
+        benchmark::RegisterBenchmark((prefix + "/libqrencode + write").c_str(), PeerFileBench,
+                                     &Encoders()[1], input);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    MedianCollector medians;
+    benchmark::RunSpecifiedBenchmarks(&medians);
+    PrintJobTable(medians, "matrix");
+    PrintJobTable(medians, "bitmap");
+    PrintFileTable(medians);
+    std::remove(kBitmapPath);
+    std::remove(kSettingsPath);
+    benchmark::Shutdown();
+    return 0;
+}

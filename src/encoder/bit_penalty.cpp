@@ -1,0 +1,392 @@
+#include "encoder/bit_penalty.h"
+
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint64_t kAllBits = ~uint64_t{0};
+
+// A line of W words as one wide integer, cell t at bit t.
+template <int W>
+struct Line {
+    uint64_t w[W];
+};
+
+template <int W>
+Line<W> Load(const uint64_t* words) {
+    Line<W> line;
+    for (int k = 0; k < W; ++k) line.w[k] = words[k];
+    return line;
+}
+
+// The set bits of x, without the popcount instruction the baseline target
+// lacks.
+inline int32_t CountBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
+template <int W>
+int32_t Popcount(const Line<W>& x) {
+    int32_t count = 0;
+    for (int k = 0; k < W; ++k) count += CountBits(x.w[k]);
+    return count;
+}
+
+// ---- runs -------------------------------------------------------------------
+
+// A line is scored in windows of 64 cells that overlap by 6, so that every
+// run of 6 is seen whole in one word. Window i starts at cell 58 i - 1 (the
+// first at 0) and answers for the runs that reach 6 cells at cells 58 i to
+// 58 i + 57, with the cell before them to tell a run's first six apart.
+constexpr int32_t kWindowStride = 58;
+constexpr int32_t kMaxWindows = 3;  // 177 - 5 cells can start a run of 6
+
+struct RunWindow {
+    int32_t first;       // the window's first cell
+    uint64_t pairs;      // bit t: cells first + t and first + t + 1 are both in the line
+    uint64_t answersFor; // bit t: the window scores a six starting at first + t
+};
+
+struct RunWindows {
+    int32_t count = 0;
+    RunWindow windows[kMaxWindows];
+
+    explicit RunWindows(int32_t side) {
+        for (int32_t i = 0; kWindowStride * i <= side - 6 && i < kMaxWindows; ++i) {
+            RunWindow& window = windows[count++];
+            window.first = i == 0 ? 0 : kWindowStride * i - 1;
+            int32_t own = i == 0 ? 0 : 1;
+            window.pairs = CellBits(side - 1 - window.first, 0) & (kAllBits >> 1);
+            window.answersFor = CellBits(own + kWindowStride, 0) & ~CellBits(own, 0);
+        }
+    }
+};
+
+// 64 cells of a line from cell first on; the line is followed by a word of
+// nothing.
+inline uint64_t Cells64(const uint64_t* words, int32_t first) {
+    int k = first >> 6, s = first & 63;
+    uint64_t low = words[k] >> s;
+    return s == 0 ? low : low | words[k + 1] << (64 - s);
+}
+
+inline int32_t CountFewBits(uint64_t bits) {
+    int32_t count = 0;
+    for (; bits != 0; bits &= bits - 1) ++count;
+    return count;
+}
+
+// A run of L >= 6 equal cells leaves L - 5 consecutive bits in "six" (the
+// cells that start 6 equal ones); adding 3 at the first of them makes L - 2.
+// Lines gives the W words of line k by Load<W>(k, words).
+template <int W, typename Lines>
+int32_t RunsPenalty(const Lines& lines, int32_t side) {
+    RunWindows windows(side);
+    int32_t penalty = 0;
+    uint64_t line[kLineWords + 1] = {};
+    for (int32_t k = 0; k < side; ++k) {
+        lines.template Load<W>(k, line);
+        for (int32_t i = 0; i < windows.count; ++i) {
+            const RunWindow& window = windows.windows[i];
+            uint64_t x = Cells64(line, window.first);
+            uint64_t equal = ~(x ^ (x >> 1)) & window.pairs;
+            uint64_t three = equal & (equal >> 1);
+            uint64_t five = three & (three >> 2);
+            uint64_t six = five & (equal >> 4);
+            uint64_t firsts = six & ~(six << 1);
+            penalty += CountFewBits(six & window.answersFor) +
+                       3 * CountFewBits(firsts & window.answersFor);
+        }
+    }
+    return penalty;
+}
+
+// The lines as they are.
+struct PlainLines {
+    const BitLines& lines;
+    template <int W>
+    void Load(int32_t k, uint64_t (&words)[kLineWords + 1]) const {
+        for (int32_t w = 0; w < W; ++w) words[w] = lines.words[k][w];
+    }
+};
+
+// The colours of columns with a mask applied to their data cells, made as
+// they are read.
+struct MaskedColumns {
+    const BitLines& colours;
+    const BitLines& functions;
+    int32_t mask;
+    template <int W>
+    void Load(int32_t k, uint64_t (&words)[kLineWords + 1]) const {
+        const MaskLine& inverted = MaskColumn(mask, k);
+        for (int32_t w = 0; w < W; ++w)
+            words[w] = colours.words[k][w] ^ (inverted[w] & ~functions.words[k][w]);
+    }
+};
+
+// ---- dark proportion --------------------------------------------------------
+
+template <int W>
+int32_t DarkProportionPenalty(const BitLines& rows) {
+    int32_t dark = 0;
+    for (int32_t k = 0; k < rows.side; ++k) dark += Popcount(Load<W>(rows.words[k]));
+    int32_t cells = rows.side * rows.side;
+    int32_t percent = 100 * dark / cells;
+    return 10 * (std::abs(percent - 50) / 5);
+}
+
+// ---- rectangles -------------------------------------------------------------
+
+// The rectangle cover walks the cells in row-major order. A cell that no
+// earlier rectangle covers starts one exactly when it and its right, lower
+// and lower-right neighbours share its colour and are all uncovered; every
+// other start only marks itself, which no later step can see. So the walk
+// only visits those starts, found a row at a time from bit masks.
+template <int W>
+class RectangleCover {
+public:
+    explicit RectangleCover(const BitLines& rows) : rows_(rows), side_(rows.side) {
+        for (int32_t r = 0; r < side_; ++r) {
+            for (int k = 0; k < W; ++k) free_[r][k] = CellBits(side_, k);
+            free_[r][W] = free_[r][W + 1] = 0;
+        }
+    }
+
+    // Row by row, word by word, the starts of a word are taken in rounds: in
+    // each, the first start of every same-coloured run of free cells grows
+    // its rectangle, all of them at once. Their columns do not meet, so the
+    // order among them does not matter; a later start in the same run waits
+    // for the next round, when what the first one covered is known. A run
+    // that reaches the word's last bit is grown on its own.
+    int32_t Penalty() {
+        int32_t penalty = 0;
+        for (int32_t r = 0; r + 1 < side_; ++r) {
+            Line<W> starts = Starts(r);
+            for (int k = 0; k < W; ++k) {
+                const uint64_t* colours = &rows_.words[r][k];
+                uint64_t* free = &free_[r][k];
+                for (uint64_t pending = starts.w[k]; pending != 0; pending &= *free) {
+                    if ((pending & (pending - 1)) == 0) {
+                        penalty += GrowAlone(r, k, colours, free, pending, starts);
+                        continue;
+                    }
+                    // bit c: cells c - 1 and c are free and of one colour
+                    uint64_t joins = ~(*colours ^ (*colours << 1)) & *free & (*free << 1);
+                    uint64_t runs = FillRight(pending, joins);
+                    uint64_t firsts = pending & ~((runs << 1) & joins);
+                    if (k + 1 < W && (runs >> 63) != 0) {
+                        uint64_t last = uint64_t{1} << (63 - std::countl_zero(firsts));
+                        uint64_t flip = (*colours & last) ? 0 : kAllBits;
+                        penalty += GrowAcross(r, 64 * k + std::countr_zero(last), flip);
+                        for (int j = k + 1; j < W; ++j) starts.w[j] &= free_[r][j];
+                        firsts &= ~last;
+                        runs &= last - 1;
+                    }
+                    penalty += GrowTogether(colours, free, side_ - 1 - r, firsts, runs);
+                }
+            }
+        }
+        return penalty;
+    }
+
+private:
+    // The one start left in word k of row r.
+    int32_t GrowAlone(int32_t r, int k, const uint64_t* colours, uint64_t* free, uint64_t start,
+                      Line<W>& starts) {
+        uint64_t flip = (*colours & start) ? 0 : kAllBits;
+        uint64_t ends = ~((*colours ^ flip) & *free) & (0 - start);
+        if (ends != 0) return GrowInWord(colours, free, side_ - 1 - r, start, flip, ends & (0 - ends));
+        int32_t penalty = GrowAcross(r, 64 * k + std::countr_zero(start), flip);
+        for (int j = k + 1; j < W; ++j) starts.w[j] &= free_[r][j];
+        return penalty;
+    }
+
+    // Cells c of row r where the 2 x 2 block at (r, c) is of one colour and
+    // wholly uncovered. Cells past the side are never free.
+    Line<W> Starts(int32_t r) const {
+        const uint64_t* x = rows_.words[r];
+        const uint64_t* y = rows_.words[r + 1];
+        const uint64_t* freeHere = free_[r];
+        const uint64_t* freeBelow = free_[r + 1];
+        Line<W> starts;
+        for (int k = 0; k < W; ++k) {
+            uint64_t xRight = x[k] >> 1, yRight = y[k] >> 1;
+            if (k + 1 < W) {
+                xRight |= x[k + 1] << 63;
+                yRight |= y[k + 1] << 63;
+            }
+            uint64_t freeRight = (freeHere[k] >> 1 | freeHere[k + 1] << 63) &
+                                 (freeBelow[k] >> 1 | freeBelow[k + 1] << 63);
+            uint64_t same = ~(x[k] ^ y[k]) & ~(x[k] ^ xRight) & ~(y[k] ^ yRight);
+            starts.w[k] = same & freeHere[k] & freeBelow[k] & freeRight;
+        }
+        return starts;
+    }
+
+    // The free cells of row r from column c on that have the colour whose
+    // complement mask is flip (0 for dark, all ones for light). The word
+    // after a row's last is never free, so it may be read whatever it holds.
+    uint64_t Window(int32_t r, int32_t c, uint64_t flip) const {
+        int k = c >> 6, s = c & 63;
+        const uint64_t* x = rows_.words[r];
+        const uint64_t* f = free_[r];
+        uint64_t low = ((x[k] ^ flip) & f[k]) >> s;
+        uint64_t high = (((x[k + 1] ^ flip) & f[k + 1]) << 1) << (63 - s);
+        return low | high;
+    }
+
+    // How many free cells of the colour follow one another in row r from
+    // column c, at most limit.
+    int32_t RunFrom(int32_t r, int32_t c, uint64_t flip, int32_t limit) const {
+        int32_t run = std::countr_one(Window(r, c, flip));
+        while (run < limit && run % 64 == 0 && run > 0) {
+            int32_t more = std::countr_one(Window(r, c + run, flip));
+            run += more;
+            if (more < 64) break;
+        }
+        return run < limit ? run : limit;
+    }
+
+    // A rectangle whose first row, from start up to end (exclusive), ends
+    // inside one word, as nearly all do: every later row only narrows it, so
+    // it stays in that word. Row by row downward while the start's column
+    // stays free and of its colour, the first cell that breaks the run is the
+    // lowest bit of what is missing there, or end itself. colours and free
+    // are the word in the first row; rowsBelow rows follow it. Covers the
+    // rectangle and returns its penalty.
+    static int32_t GrowInWord(const uint64_t* colours, uint64_t* free, int32_t rowsBelow,
+                              uint64_t start, uint64_t flip, uint64_t end) {
+        uint64_t columns = end - start;
+        uint64_t narrowest = start << 1;  // a run of one cell ends here
+        int32_t n = 1;
+        for (; n <= rowsBelow; ++n) {
+            const uint64_t* colour = colours + n * kLineWords;
+            uint64_t missing = (~((*colour ^ flip) & free[n * (W + 2)]) & columns) | end;
+            uint64_t breaks = missing & (0 - missing);
+            if (breaks <= narrowest) break;
+            end = breaks;
+            columns = end - start;
+        }
+        for (int32_t row = 0; row < n; ++row) free[row * (W + 2)] &= ~columns;
+        int32_t w = std::countr_zero(end) - std::countr_zero(start);
+        return 3 * (n - 1) * (w - 1);
+    }
+
+    // The cells reachable from seeds by moving to higher bits across joins
+    // (bit c: c joins c - 1), seeds included, by doubling the reach.
+    static uint64_t FillRight(uint64_t seeds, uint64_t joins) {
+        for (int shift = 1; shift < 64; shift *= 2) {
+            seeds |= (seeds << shift) & joins;
+            joins &= joins << shift;
+        }
+        return seeds;
+    }
+
+    // The cells of the intervals that begin at the given starts, out of all
+    // intervals (which begin at allStarts). Intervals are separated by a
+    // missing cell or by the next one's start, so a carry injected just
+    // right of each start runs exactly to its interval's end.
+    static uint64_t IntervalsOf(uint64_t starts, uint64_t intervals, uint64_t allStarts) {
+        uint64_t inner = intervals & ~allStarts;
+        return (inner & ~(inner + (starts << 1))) | starts;
+    }
+
+    // Grows the rectangles of one word's starts together, each from its start
+    // across its interval of the start's row. Row by row downward, a
+    // rectangle goes on while the cell below its start and the one right of
+    // that are free and match the colour above, narrowing to the run found
+    // there; one that stops is covered with the rows it has and its width.
+    // colours and free are the word in the first row; rowsBelow rows follow.
+    static int32_t GrowTogether(const uint64_t* colours, uint64_t* free, int32_t rowsBelow,
+                                uint64_t starts, uint64_t intervals) {
+        int32_t penalty = 0;
+        int32_t n = 1;
+        for (; starts != 0 && n <= rowsBelow; ++n) {
+            uint64_t below = colours[n * kLineWords];
+            uint64_t matching = ~(below ^ *colours) & free[n * (W + 2)] & intervals;
+            uint64_t going = starts & matching;
+            uint64_t inner = matching & ~starts;
+            uint64_t runs = inner & ~(inner + (going << 1));  // right of each start
+            uint64_t alive = going & (runs >> 1);
+            uint64_t stopped = starts & ~alive;
+            if (stopped != 0)
+                penalty += Retire(free, n, IntervalsOf(stopped, intervals, starts), stopped);
+            starts = alive;
+            intervals = runs | alive;
+        }
+        if (starts != 0) penalty += Retire(free, n, intervals, starts);
+        return penalty;
+    }
+
+    // Covers the rectangles of rows cells (their starts' bits in starts) in
+    // the first rows rows and returns 3 (rows - 1) (width - 1) for each.
+    // One rectangle, as is usual, spans its lowest to its highest bit.
+    static int32_t Retire(uint64_t* free, int32_t rows, uint64_t cells, uint64_t starts) {
+        for (int32_t row = 0; row < rows; ++row) free[row * (W + 2)] &= ~cells;
+        int32_t widthsLessOne = (starts & (starts - 1)) == 0
+                                    ? 63 - std::countl_zero(cells) - std::countr_zero(cells)
+                                    : CountBits(cells) - CountBits(starts);
+        return 3 * (rows - 1) * widthsLessOne;
+    }
+
+    // The general rectangle started at (r, c), for one whose first row runs
+    // into the next word.
+    int32_t GrowAcross(int32_t r, int32_t c, uint64_t flip) {
+        int32_t w = RunFrom(r, c, flip, side_);
+        int32_t n = 1;
+        while (r + n < side_) {
+            int32_t f = RunFrom(r + n, c, flip, w);
+            if (f <= 1) break;
+            w = f;
+            ++n;
+        }
+        Cover(r, n, c, w);
+        return 3 * (n - 1) * (w - 1);
+    }
+
+    // Takes columns c to c + w - 1 of rows r to r + n - 1 out of the free
+    // cells, a word at a time.
+    void Cover(int32_t r, int32_t n, int32_t c, int32_t w) {
+        for (int32_t column = c; column < c + w;) {
+            int32_t s = column & 63;
+            int32_t count = c + w - column < 64 - s ? c + w - column : 64 - s;
+            uint64_t bits = (count == 64 ? kAllBits : (uint64_t{1} << count) - 1) << s;
+            for (int32_t row = r; row < r + n; ++row) free_[row][column >> 6] &= ~bits;
+            column += count;
+        }
+    }
+
+    const BitLines& rows_;
+    int32_t side_;
+    uint64_t free_[kPaddedSide][W + 2];  // two words of nothing after each line
+};
+
+template <int W, typename Columns>
+int32_t Penalty(const BitLines& rows, const Columns& columns) {
+    return RunsPenalty<W>(PlainLines{rows}, rows.side) + RunsPenalty<W>(columns, rows.side) +
+           DarkProportionPenalty<W>(rows) + RectangleCover<W>(rows).Penalty();
+}
+
+template <typename Columns>
+int32_t PenaltyOf(const BitLines& rows, const Columns& columns) {
+    switch (LineWordCount(rows.side)) {
+        case 1: return Penalty<1>(rows, columns);
+        case 2: return Penalty<2>(rows, columns);
+        default: return Penalty<3>(rows, columns);
+    }
+}
+
+}  // namespace
+
+int32_t BitPenalty(const BitLines& rows, const BitLines& columns) {
+    return PenaltyOf(rows, PlainLines{columns});
+}
+
+int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
+                         const BitLines& functionColumns, int32_t mask) {
+    return PenaltyOf(maskedRows, MaskedColumns{columns, functionColumns, mask});
+}

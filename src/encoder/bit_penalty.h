@@ -1,0 +1,19 @@
+// The mask penalty computed on bit lines: the same score as the plain
+// definition (runs of 6 or more in rows and columns, the dark proportion and
+// the greedy cover of same-coloured rectangles), a word of cells at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "encoder/bit_lines.h"
+#include "encoder/mask_patterns.h"
+
+// The penalty of the colours held in rows, with columns their transpose.
+// Both must have the same side; neither is changed.
+int32_t BitPenalty(const BitLines& rows, const BitLines& columns);
+
+// The same for the symbol with the mask applied to its data cells, given its
+// masked rows and its unmasked columns with their function cells: the
+// columns are masked as they are read.
+int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
+                         const BitLines& functionColumns, int32_t mask);

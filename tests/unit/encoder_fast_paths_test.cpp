@@ -1,0 +1,294 @@
+// The fast penalty, mask choice and Reed-Solomon division against plain,
+// obviously correct versions of the same definitions, kept here: a cell at a
+// time for the penalty, a bit at a time for the field arithmetic, on
+// thousands of random matrices and blocks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encoder/masking.h"
+#include "encoder/placement.h"
+#include "encoder/reed_solomon.h"
+#include "encoder_test_support.h"
+
+namespace {
+
+// ---- the plain penalty, a cell at a time -------------------------------------
+
+using Grid = std::vector<std::vector<int>>;  // 0 light, 1 dark, 5 visited
+
+int PlainRunPenalty(int run) { return run >= 6 ? run - 2 : 0; }
+
+int PlainRunsPenalty(const Grid& g, bool alongRows) {
+    int side = static_cast<int>(g.size());
+    int penalty = 0;
+    for (int line = 0; line < side; ++line) {
+        int run = 1;
+        for (int k = 1; k < side; ++k) {
+            int here = alongRows ? g[line][k] : g[k][line];
+            int before = alongRows ? g[line][k - 1] : g[k - 1][line];
+            if (here == before) {
+                ++run;
+            } else {
+                penalty += PlainRunPenalty(run);
+                run = 1;
+            }
+        }
+        penalty += PlainRunPenalty(run);
+    }
+    return penalty;
+}
+
+int PlainDarkPenalty(const Grid& g) {
+    int side = static_cast<int>(g.size());
+    int dark = 0;
+    for (const auto& row : g)
+        for (int cell : row) dark += cell;
+    int percent = 100 * dark / (side * side);
+    return 10 * (std::abs(percent - 50) / 5);
+}
+
+// The greedy cover step by step as defined: visit, measure w and h, narrow
+// row by row, mark the rectangle.
+int PlainRectanglesPenalty(Grid& g) {
+    const int visited = 5;
+    int side = static_cast<int>(g.size());
+    int penalty = 0;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            if (g[r][c] == visited) continue;
+            int v = g[r][c];
+            g[r][c] = visited;
+            int w = 1;
+            while (c + w < side && g[r][c + w] == v) ++w;
+            int h = 1;
+            while (r + h < side && g[r + h][c] == v) ++h;
+            int n = 1;
+            while (n < h && w > 1) {
+                int f = 1;
+                while (f < w && g[r + n][c + f] == v) ++f;
+                if (f == 1) break;
+                w = f;
+                ++n;
+            }
+            if ((w - 1) * (n - 1) > 0) {
+                penalty += 3 * (n - 1) * (w - 1);
+                for (int rr = r; rr < r + n; ++rr)
+                    for (int cc = c; cc < c + w; ++cc) g[rr][cc] = visited;
+            }
+        }
+    return penalty;
+}
+
+int PlainPenalty(Grid g) {
+    return PlainRunsPenalty(g, true) + PlainRunsPenalty(g, false) + PlainDarkPenalty(g) +
+           PlainRectanglesPenalty(g);
+}
+
+Grid GridOf(const ModuleMatrix& m) {
+    Grid g(static_cast<std::size_t>(m.side), std::vector<int>(static_cast<std::size_t>(m.side)));
+    for (int r = 0; r < m.side; ++r)
+        for (int c = 0; c < m.side; ++c) g[r][c] = m.At(r, c);
+    return g;
+}
+
+int FastPenalty(const ModuleMatrix& m) {
+    ModuleMatrix copy;
+    EXPECT_TRUE(copy.Allocate(m.side));
+    std::memcpy(copy.cells.get(), m.cells.get(), static_cast<std::size_t>(m.CellCount()));
+    return MaskPenalty(copy);
+}
+
+// ---- random matrices -----------------------------------------------------------
+
+// Noise of the given darkness with, on top, a number of filled rectangles of
+// either colour: the rectangles give long runs that cross the 64-cell words
+// and wide, tall and nested rectangles for the cover.
+ModuleMatrix RandomMatrix(std::mt19937& random, int32_t side) {
+    ModuleMatrix m;
+    EXPECT_TRUE(m.Allocate(side));
+    std::uniform_int_distribution<int> percent(0, 100);
+    int darkness = percent(random);
+    for (int32_t i = 0; i < m.CellCount(); ++i) m.cells[i] = percent(random) < darkness;
+    int blocks = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int b = 0; b < blocks; ++b) {
+        std::uniform_int_distribution<int32_t> at(0, side - 1);
+        int32_t top = at(random), left = at(random);
+        int32_t height = std::uniform_int_distribution<int32_t>(1, side - top)(random);
+        int32_t width = std::uniform_int_distribution<int32_t>(1, side - left)(random);
+        uint8_t colour = static_cast<uint8_t>(random() & 1);
+        for (int32_t r = top; r < top + height; ++r)
+            for (int32_t c = left; c < left + width; ++c) m.At(r, c) = colour;
+    }
+    return m;
+}
+
+TEST(EncoderFastPaths, PlainPenaltyGivesTheKnownScores) {
+    ModuleMatrix light;
+    ASSERT_TRUE(light.Allocate(21));
+    EXPECT_EQ(PlainPenalty(GridOf(light)), 2098);
+    ModuleMatrix board;
+    ASSERT_TRUE(board.Allocate(21));
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 21; ++c) board.At(r, c) = (r + c) % 2;
+    EXPECT_EQ(PlainPenalty(GridOf(board)), 0);
+    for (int r = 3; r < 5; ++r)
+        for (int c = 3; c < 5; ++c) board.At(r, c) = 1;
+    EXPECT_EQ(PlainPenalty(GridOf(board)), 3);
+    EXPECT_EQ(FastPenalty(board), 3);
+    for (int r = 3; r < 6; ++r)
+        for (int c = 3; c < 7; ++c) board.At(r, c) = 1;
+    EXPECT_EQ(PlainPenalty(GridOf(board)), 18);
+    EXPECT_EQ(FastPenalty(board), 18);
+}
+
+TEST(EncoderFastPaths, PenaltyMatchesThePlainOneOnRandomMatrices) {
+    std::mt19937 random(20261230);
+    for (int32_t version = 1; version <= 40; ++version)
+        for (int trial = 0; trial < 60; ++trial) {
+            ModuleMatrix m = RandomMatrix(random, SymbolSide(version));
+            ASSERT_EQ(FastPenalty(m), PlainPenalty(GridOf(m)))
+                << "version " << version << " trial " << trial;
+        }
+}
+
+// Sides that are no symbol's, around the word boundaries.
+TEST(EncoderFastPaths, PenaltyMatchesThePlainOneAtEverySide) {
+    std::mt19937 random(177);
+    for (int32_t side = 2; side <= 177; ++side)
+        for (int trial = 0; trial < 4; ++trial) {
+            ModuleMatrix m = RandomMatrix(random, side);
+            ASSERT_EQ(FastPenalty(m), PlainPenalty(GridOf(m))) << "side " << side;
+        }
+}
+
+// ---- the mask choice -------------------------------------------------------------
+
+// The mask the plain penalty chooses for the symbol encoder has just built.
+int32_t PlainMaskChoice(const SymbolEncoder& encoder) {
+    int32_t version = encoder.LastVersion();
+    ModuleMatrix placed = encodertest::FunctionPatterns(version, encoder.eccLevel);
+    PlaceCodewords(placed, encoder.rsBlocks, encoder.dataCodewords, encoder.eccCodewords);
+    int32_t best = 0, bestScore = 0;
+    for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+        Grid g = GridOf(placed);
+        ModuleMatrix format = encodertest::FunctionPatterns(version, encoder.eccLevel);
+        WriteFormatInfo(format, encoder.eccLevel, mask);
+        for (int32_t r = 0; r < placed.side; ++r)
+            for (int32_t c = 0; c < placed.side; ++c) {
+                int code = IsFunctionCell(format.At(r, c)) ? format.At(r, c) : g[r][c];
+                if (IsFunctionCell(static_cast<uint8_t>(code)))
+                    g[r][c] = code - kFunctionOffset;
+                else
+                    g[r][c] = MaskInverts(mask, r, c) ? 1 - code : code;
+            }
+        int score = PlainPenalty(g);
+        if (mask == 0 || score < bestScore) {
+            bestScore = score;
+            best = mask;
+        }
+    }
+    return best;
+}
+
+TEST(EncoderFastPaths, MaskChoiceMatchesThePlainPenalty) {
+    std::mt19937 random(4711);
+    const int32_t settings[] = {15, 7, 25, 30};
+    static uint8_t modules[kMaxModuleCount];
+    for (int trial = 0; trial < 120; ++trial) {
+        int32_t length = std::uniform_int_distribution<int32_t>(1, 1200)(random);
+        std::string input;
+        for (int32_t i = 0; i < length; ++i)
+            input += static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
+        auto encoder = encodertest::MakeEncoder(input, settings[trial % 4]);
+        int32_t side = 0;
+        ASSERT_TRUE(encoder->EncodeModules(length, modules, &side));
+        ASSERT_EQ(encoder->LastMask(), PlainMaskChoice(*encoder)) << "trial " << trial;
+    }
+}
+
+// ---- Reed-Solomon ------------------------------------------------------------------
+
+// Shift and add, reducing by the field polynomial at every carry.
+uint8_t PlainProduct(uint8_t a, uint8_t b) {
+    unsigned product = 0, x = a;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((b >> bit) & 1) product ^= x;
+        x <<= 1;
+        if (x & 0x100) x ^= 0x11D;
+    }
+    return static_cast<uint8_t>(product);
+}
+
+// The generator (x + 2^0)(x + 2^1)...(x + 2^(n-1)), coefficient of x^i at i.
+std::vector<uint8_t> PlainGenerator(int n) {
+    std::vector<uint8_t> g{1};
+    uint8_t root = 1;
+    for (int j = 0; j < n; ++j) {
+        std::vector<uint8_t> next(g.size() + 1, 0);
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            next[i + 1] ^= g[i];
+            next[i] ^= PlainProduct(g[i], root);
+        }
+        g = next;
+        root = PlainProduct(root, 2);
+    }
+    return g;
+}
+
+// The remainder of data(x) * x^n divided by the generator, by long division,
+// highest power first.
+std::vector<uint8_t> PlainRemainder(const std::vector<uint8_t>& data, int n) {
+    std::vector<uint8_t> g = PlainGenerator(n);
+    std::vector<uint8_t> work(data);
+    work.resize(data.size() + static_cast<std::size_t>(n), 0);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        uint8_t factor = work[i];
+        for (int k = 0; k <= n; ++k) work[i + static_cast<std::size_t>(k)] ^= PlainProduct(factor, g[n - k]);
+    }
+    return std::vector<uint8_t>(work.end() - n, work.end());
+}
+
+TEST(EncoderFastPaths, ReedSolomonMatchesLongDivisionOnRandomBlocks) {
+    std::mt19937 random(3706);
+    for (int32_t n = 1; n <= 30; ++n)
+        for (int trial = 0; trial < 120; ++trial) {
+            int32_t blockCount = std::uniform_int_distribution<int32_t>(1, 4)(random);
+            RsBlock blocks[kMaxRsBlocks] = {};
+            std::vector<uint8_t> data;
+            for (int32_t b = 0; b < blockCount; ++b) {
+                int32_t count = std::uniform_int_distribution<int32_t>(1, 153)(random);
+                blocks[b] = {count, n, static_cast<int32_t>(data.size()), b * n};
+                for (int32_t i = 0; i < count; ++i) data.push_back(static_cast<uint8_t>(random()));
+            }
+            std::vector<uint8_t> ecc(static_cast<std::size_t>(blockCount * n) + 1, 0xAA);
+            ComputeEcc(blocks, data.data(), ecc.data());
+            for (int32_t b = 0; b < blockCount; ++b) {
+                std::vector<uint8_t> blockData(data.begin() + blocks[b].dataOffset,
+                                               data.begin() + blocks[b].dataOffset + blocks[b].dataCount);
+                std::vector<uint8_t> fast(ecc.begin() + b * n, ecc.begin() + (b + 1) * n);
+                ASSERT_EQ(fast, PlainRemainder(blockData, n)) << "n " << n << " trial " << trial;
+            }
+            EXPECT_EQ(ecc.back(), 0xAA) << "wrote past the last block";
+        }
+}
+
+TEST(EncoderFastPaths, GeneratorsMatchThePlainProduct) {
+    for (int32_t n = 1; n <= 30; ++n) {
+        uint8_t generator[32];
+        BuildGenerator(n, generator);
+        EXPECT_EQ(std::vector<uint8_t>(generator, generator + n + 1), PlainGenerator(n)) << n;
+    }
+}
+
+TEST(EncoderFastPaths, FieldProductMatchesShiftAndAdd) {
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            ASSERT_EQ(GfMultiply(uint8_t(a), uint8_t(b)), PlainProduct(uint8_t(a), uint8_t(b)));
+}
+
+}  // namespace

@@ -30,9 +30,13 @@ run_tree() {
   return "$result"
 }
 
-mkdir -p build build-win32
+mkdir -p build build-win32 build-asan
 run_tree build || status=1
 run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake || status=1
+# The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_tree build-asan -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
 
 echo
 echo "all trees: $passed passed, $failed failed"

@@ -51,9 +51,8 @@ _CallStdcallChecked:
     ret
 )");
 
-std::string ShippedLibraryPath() {
-    // The build gives a Unix path; Wine's drive Z: is the Unix root.
-    std::string path = "Z:" + std::string(PALVIX_LIBRARY_PATH);
+std::string NativePath(const std::string& buildPath) {
+    std::string path = "Z:" + buildPath;
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
@@ -125,7 +124,7 @@ int32_t LoadedLibrary::CloseRead() { return static_cast<int32_t>(Call("CloseRead
 
 #else  // Linux: dlopen and plain C calls.
 
-std::string ShippedLibraryPath() { return PALVIX_LIBRARY_PATH; }
+std::string NativePath(const std::string& buildPath) { return buildPath; }
 
 LoadedLibrary::LoadedLibrary(const std::string& path) {
     // RTLD_LOCAL with a fresh load each time: unloading really unloads.
@@ -190,6 +189,8 @@ int32_t LoadedLibrary::CloseRead() {
 }
 
 #endif
+
+std::string ShippedLibraryPath() { return NativePath(PALVIX_LIBRARY_PATH); }
 
 LoadedLibrary::~LoadedLibrary() { Unload(); }
 

@@ -41,5 +41,9 @@ private:
     void* handle_ = nullptr;
 };
 
+// A path of the build tree in the platform's form (under Wine, drive Z: is
+// the Unix root).
+std::string NativePath(const std::string& buildPath);
+
 // The shipped library's path in the platform's form.
 std::string ShippedLibraryPath();

@@ -1,18 +1,47 @@
 #include "reader/scan_reader.h"
 
 #include <cstring>
+#include <new>
 
 #include "boundary/host_folder.h"
 #include "boundary/path_field.h"
 #include "boundary/settings_file.h"
+#include "platform/part_file.h"
 #include "platform/platform.h"
+#include "reader/frame_layout.h"
+#include "reader/reader_run.h"
+
+namespace {
+
+// The longest folder that still leaves room for every part-file name.
+constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartFile - 1);
+
+// While the library unloads, a thread that is still writing a frame out when
+// kStopWaitMs have passed is given this long more to reach a point where it
+// holds nothing: ending it forcibly in the middle of a file call could leave
+// a lock of the system held, and letting it run on would run code that is
+// about to go away. Linux cannot end a thread from outside at all, so there
+// the reader waits for it.
+#ifdef _WIN32
+constexpr uint32_t kUnloadGraceMs = 2000;
+#else
+constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
+#endif
+
+void RunReader(void* argument) {
+    auto* run = static_cast<ReaderRun*>(argument);
+    run->reader->ReadLoop(*run);
+    run->LetGo();
+}
+
+}  // namespace
 
 ScanReader::ScanReader() {
     std::memset(portName, 0, sizeof portName);
     char folder[kPathFieldSize];
-    bool usable = FindHostFolder(folder);
+    outputFolderUsable_ = FindHostFolder(folder);
     CopyToField(outputFolder, folder);
-    if (usable) JoinToField(settingsPath, folder, kSettingsFileName);
+    if (outputFolderUsable_) JoinToField(settingsPath, folder, kSettingsFileName);
     else CopyToField(settingsPath, "");
 
     char port[12];
@@ -26,17 +55,192 @@ ScanReader::ScanReader() {
     std::memcpy(portName, port, std::strlen(port));
 }
 
-ScanReader::~ScanReader() { CloseRead(); }
+ScanReader::~ScanReader() { Stop(StopOccasion::kUnload); }
 
-// Placeholder until the reader thread lands: the reader never starts.
 int32_t ScanReader::InitRead(PalvixWindow window, const char* folder) {
-    if (!IsEmptyText(folder)) CopyToField(outputFolder, folder);
+    // A folder that leaves no room for the file names is refused whole:
+    // nothing changes, not even the window.
+    if (!IsEmptyText(folder) && !StoreOutputFolder(folder)) return 0;
     notifyWindow = window;
-    return 0;
+    if (running) return 1;
+    // Without a usable folder the files would land in the current directory.
+    if (!outputFolderUsable_) return 0;
+    // A port left open by a start whose thread failed is used again.
+    if (portHandle.load() == nullptr && !OpenPort()) return 0;
+    StartThread();
+    return running;
 }
 
 int32_t ScanReader::CloseRead() {
-    running = 0;
-    notifyWindow = nullptr;
+    Stop(StopOccasion::kCall);
     return 1;
+}
+
+void ScanReader::StopAtUnload(bool processEnding) {
+    Stop(processEnding ? StopOccasion::kProcessEnd : StopOccasion::kUnload);
+}
+
+void ScanReader::Stop(StopOccasion occasion) {
+    running = 0;
+    bool portGoesWithThread = threadHandle != nullptr && StopThread(occasion);
+    platform::PortHandle port = portHandle.exchange(nullptr);
+    if (port != nullptr && !portGoesWithThread) platform::CloseSerialPort(port);
+    notifyWindow = nullptr;
+}
+
+int32_t ScanReader::OpenPort() {
+    platform::PortHandle port = platform::OpenSerialPort(portName, baudRate);
+    portHandle = port;
+    if (port != nullptr) return 1;
+    platform::ReportPortUnavailable(portName);
+    return 0;
+}
+
+bool ScanReader::StartThread() {
+    auto* run = new (std::nothrow) ReaderRun(this);
+    if (run == nullptr) return false;
+    if (!run->waits.Create() || (threadHandle = startThread(RunReader, run)) == nullptr) {
+        delete run;
+        return false;
+    }
+    run_ = run;
+    // Set before the thread first runs, so that it finds the reader running.
+    running = 1;
+    platform::ResumeStartedThread(threadHandle);
+    return true;
+}
+
+bool ScanReader::StopThread(StopOccasion occasion) {
+    ReaderRun* run = run_;
+    platform::ThreadHandle thread = threadHandle;
+    run_ = nullptr;
+    threadHandle = nullptr;
+    run->stopRequested = true;
+    bool portGoesWithThread = run->portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
+    run->waits.RaiseStop();
+
+    if (occasion == StopOccasion::kProcessEnd) {
+        // The thread is gone, and so is everything it held: nothing to wait
+        // for, and the port is closed here whoever had it.
+        return false;
+    }
+    // A handler on the reader thread itself (Linux) stops it as it returns.
+    bool self = platform::IsCurrentThread(thread);
+    if (occasion == StopOccasion::kCall || self) {
+        if (!self) platform::WaitForEntryReturn(thread, kStopWaitMs);
+        platform::LetThreadEnd(thread);
+    } else {
+        if (!platform::WaitForEntryReturn(thread, kStopWaitMs))
+            platform::WaitForEntryReturn(thread, kUnloadGraceMs);
+        platform::EndThreadAtUnload(thread);
+    }
+    run->LetGo();
+    return portGoesWithThread;
+}
+
+void ScanReader::ReadLoop(ReaderRun& run) {
+    run.waits.PrepareThread();
+    uint8_t frame[kFrameCapacity];
+    uint32_t length = 0;
+    for (;;) {
+        // A full buffer waits for one more byte: if it comes before the
+        // silence, the buffer goes out as a frame of its own and the byte
+        // starts the next one. No byte is lost.
+        uint8_t overflow = 0;
+        bool full = length == kFrameCapacity;
+        uint32_t count = 0;
+        platform::ReadOutcome outcome =
+            full ? ReadFromPort(run, &overflow, 1, &count)
+                 : ReadFromPort(run, frame + length, kFrameCapacity - length, &count);
+        if (outcome == platform::ReadOutcome::kStopped) {
+            // The frame in hand is written out; the host, which has stopped
+            // the reader, is not told any more.
+            if (length > 0) SplitFrame(frame, length);
+            return;
+        }
+        if (outcome == platform::ReadOutcome::kBytes) {
+            if (!full) {
+                length += count;
+                continue;
+            }
+            if (!DeliverFrame(run, frame, length)) return;
+            frame[0] = overflow;
+            length = 1;
+            continue;
+        }
+        // 200 ms of silence (or a failed read) ends the frame.
+        if (length > 0 && !DeliverFrame(run, frame, length)) return;
+        length = 0;
+        if (!run.waits.Pause(kFramePauseMs)) return;
+    }
+}
+
+platform::ReadOutcome ScanReader::ReadFromPort(ReaderRun& run, uint8_t* bytes, uint32_t capacity,
+                                               uint32_t* count) {
+    // Taken before the claim: once the claim holds, CloseRead leaves this
+    // handle open for the read and its closing to this thread.
+    platform::PortHandle port = portHandle.load();
+    PortUse expected = PortUse::kFree;
+    if (!run.portUse.compare_exchange_strong(expected, PortUse::kInRead))
+        return platform::ReadOutcome::kStopped;
+    platform::ReadOutcome outcome = port != nullptr
+                                        ? run.waits.ReadBytes(port, bytes, capacity, count)
+                                        : platform::ReadOutcome::kNoByte;
+    expected = PortUse::kInRead;
+    if (run.portUse.compare_exchange_strong(expected, PortUse::kFree)) return outcome;
+    // CloseRead took the port back during the read.
+    if (port != nullptr) platform::CloseSerialPort(port);
+    return platform::ReadOutcome::kStopped;
+}
+
+bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length) {
+    SplitFrame(frame, length);
+    if (run.stopRequested) return false;
+    return run.waits.Notify(notifyWindow.load()) && !run.stopRequested;
+}
+
+void ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {
+    char folder[kPathFieldSize];
+    SnapshotOutputFolder(folder);
+    FrameLayout layout = LayOutFrame(frame, length);
+    const struct {
+        const char* name;
+        FrameSpan span;
+    } parts[] = {{kTextPartFile, layout.text}, {kImagePartFile, layout.image},
+                 {kOtherPartFile, layout.other}};
+    for (const auto& part : parts) {
+        char path[kPathFieldSize];
+        if (!JoinToField(path, folder, part.name)) continue;
+        platform::ReplaceFileContents(path, frame + part.span.offset, part.span.length);
+    }
+}
+
+// outputFolder is guarded by folderVersion_ as a sequence lock: InitRead
+// makes the version odd, rewrites the field and makes it even again; the
+// reader thread copies the field and keeps the copy only if the version was
+// even and unchanged throughout. Neither side ever waits for a lock.
+bool ScanReader::StoreOutputFolder(const char* folder) {
+    std::size_t length = std::strlen(folder);
+    if (length > kMaxFolderLength) return false;
+    uint32_t version = folderVersion_.load(std::memory_order_relaxed);
+    folderVersion_.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (std::size_t i = 0; i < sizeof outputFolder; ++i)
+        std::atomic_ref<char>(outputFolder[i])
+            .store(i < length ? folder[i] : '\0', std::memory_order_relaxed);
+    folderVersion_.store(version + 2, std::memory_order_release);
+    outputFolderUsable_ = true;
+    return true;
+}
+
+void ScanReader::SnapshotOutputFolder(char (&folder)[kPathFieldSize]) const {
+    for (;;) {
+        uint32_t before = folderVersion_.load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < sizeof folder; ++i)
+            folder[i] = std::atomic_ref<char>(const_cast<char&>(outputFolder[i]))
+                            .load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) == 0 && folderVersion_.load(std::memory_order_relaxed) == before) break;
+    }
+    folder[kPathFieldSize - 1] = '\0';
 }

@@ -1,0 +1,26 @@
+// The serial port that the scanner reader listens on.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// An open port; nullptr for none.
+using PortHandle = void*;
+
+// Opens the port called name for reading and writing, unshared, and sets it
+// up for the reader: 8 data bits, no parity, one stop bit at baudRate, an
+// input queue of 8192 bytes, and reads that give up after 200 milliseconds
+// without a byte. nullptr when the port cannot be opened or refuses the
+// settings (on Linux also a baudRate that termios has no speed for).
+PortHandle OpenSerialPort(const char* name, int32_t baudRate);
+
+// Discards whatever is still queued in either direction and closes the port.
+void CloseSerialPort(PortHandle port);
+
+// Tells the user that the port cannot be opened: "can't open NAME " in a
+// message box captioned "Error" on Windows (it waits for the user), on
+// standard error on Linux.
+void ReportPortUnavailable(const char* portName);
+
+}  // namespace platform

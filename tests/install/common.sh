@@ -42,3 +42,49 @@ fresh_dir() {
   rm -rf "$1"
   mkdir -p "$1"
 }
+
+# start_scanner_line PORT_LINK SCANNER_LINK: a pseudo-terminal pair whose one
+# end (PORT_LINK) a host opens as its scanner's port while the check writes
+# the other (SCANNER_LINK) as the scanner would. Sets scanner_line_pid.
+start_scanner_line() {
+  socat pty,raw,echo=0,link="$1" pty,raw,echo=0,link="$2" 2>/dev/null &
+  scanner_line_pid=$!
+  local _
+  for _ in $(seq 100); do
+    [ -e "$1" ] && [ -e "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "socat made no line"
+}
+
+# wait_for_open PID DEVICE_LINK: until some process holds DEVICE_LINK's
+# terminal open (socat holds only the other side of the pair, so that is the
+# host's reader), for 30 seconds at the most, while process PID lives.
+wait_for_open() {
+  local device _
+  device=$(readlink -f "$2")
+  for _ in $(seq 300); do
+    # (ls fails on the processes that end while it reads: pipefail must not see it.)
+    grep -q -- "-> $device\$" <<<"$(ls -l /proc/[0-9]*/fd 2>/dev/null || true)" && return 0
+    kill -0 "$1" 2>/dev/null || fail "the host ended before it opened its port"
+    sleep 0.1
+  done
+  fail "the host did not open $device"
+}
+
+# hold_com_port WINEPREFIX: a COM number from 2 to 9 that no other test holds,
+# kept until this script ends (the reader tests take theirs the same way).
+# Sets com.
+hold_com_port() {
+  local n _
+  mkdir -p "$1/dosdevices"
+  for _ in $(seq 600); do
+    for n in 2 3 4 5 6 7 8 9; do
+      exec {com_lock}>"$1/com$n.lock"
+      if flock -n "$com_lock"; then com=$n; return 0; fi
+      exec {com_lock}>&-
+    done
+    sleep 0.1
+  done
+  fail "no COM port came free"
+}

@@ -44,6 +44,22 @@ for host in host_mingw host_msvc_lib; do
   [ "$(decode_bitmap "$folder/TempQr.bmp")" = "ZIP $host" ] || fail "$host's bitmap does not read back"
 done
 
+# The host reacts to a scan: the Tessival.ini beside it names a COM port
+# that the prefix links to one end of a serial line.
+prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'\$/\1/p" "$wine_run")
+hold_com_port "$prefix"
+start_scanner_line "$work/port" "$work/scanner"
+ln -sfn "$(readlink -f "$work/port")" "$prefix/dosdevices/com$com"
+printf '[SCAN]\r\nPort=COM%s\r\nBaudrate=9600\r\n' "$com" >"$folder/Tessival.ini"
+"$wine_run" "$(windows_path "$folder/host_mingw.exe")" "ZIP SCAN" 1 >"$work/scan.txt" 2>&1 &
+host=$!
+trap 'kill $host $scanner_line_pid 2>/dev/null; rm -f "$prefix/dosdevices/com$com"' EXIT
+wait_for_open "$host" "$work/port"
+printf 'SCANNED UNDER WINE\r' >"$work/scanner"
+wait "$host" || { cat "$work/scan.txt"; fail "host_mingw.exe ended with $? after a scan"; }
+tr -d '\r' <"$work/scan.txt" | grep -qx "scan: SCANNED UNDER WINE" ||
+  { cat "$work/scan.txt"; fail "host_mingw.exe did not show the scan"; }
+
 # The version, in the file's properties and from the tool.
 "$cc" -o "$work/version_check.exe" "$(dirname "$0")/version_check.c" -lversion || fail "compile version_check"
 shown=$("$wine_run" "$(windows_path "$work/version_check.exe")" "$(windows_path "$folder/Palvix.dll")" | tr -d '\r')

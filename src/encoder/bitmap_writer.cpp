@@ -69,10 +69,10 @@ bool WriteImage(std::FILE* file, const ModuleMatrix& matrix, int32_t scale,
 }
 
 // Removes what was written of a failed bitmap. Only a regular file is
-// removed: a path that names a device (a full disk's /dev/full, a terminal)
-// must survive a failed write. On Windows such names cannot be deleted, and
-// the narrow path is kept in the ANSI code page that std::filesystem would
-// misread, so the file is removed directly.
+// removed: a path that names a device (/dev/full, a terminal) or a symbolic
+// link must survive a failed write. On Windows device names cannot be
+// deleted, and the narrow path is in the ANSI code page, which
+// std::filesystem would misread, so the file is removed directly.
 void RemoveFailedFile(const char* path) {
 #ifndef _WIN32
     std::error_code error;

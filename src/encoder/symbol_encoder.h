@@ -40,10 +40,13 @@ class SymbolEncoder {
 public:
     SymbolEncoder();
 
-    // Encodes the first length bytes of inputBytes and writes the symbol to
-    // outputPath at scale pixels per module. False when length is 0, when no
-    // version holds the data at the level that eccSetting names, or when the
-    // bitmap could not be written completely (no file is left behind then).
+    // Encodes the first length bytes of inputBytes in the smallest version
+    // that holds them at the level eccSetting names, and writes the symbol to
+    // outputPath at scale pixels per module. False, with nothing written,
+    // when length is not 1 to 7089, when no version holds the data, when the
+    // scale gives no valid bitmap (negative, or sizes beyond the header's
+    // 32-bit fields) or when memory is short; false, with no file left
+    // behind, when the bitmap cannot be created or written completely.
     bool EncodeSymbol(int32_t length);
 
     // The version and the mask of the last encode that returned true; 0 and 0

@@ -5,11 +5,24 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "encoder/capacity_tables.h"
+#include "encoder/format_info.h"
+#include "encoder/module_matrix.h"
 #include "encoder/symbol_encoder.h"
+
+// Block records compare and print field by field in expectations.
+inline bool operator==(const RsBlock& a, const RsBlock& b) {
+    return a.dataCount == b.dataCount && a.eccCount == b.eccCount &&
+           a.dataOffset == b.dataOffset && a.eccOffset == b.eccOffset;
+}
+inline void PrintTo(const RsBlock& block, std::ostream* out) {
+    *out << "{" << block.dataCount << ", " << block.eccCount << ", " << block.dataOffset << ", "
+         << block.eccOffset << "}";
+}
 
 namespace encodertest {
 
@@ -80,6 +93,28 @@ inline std::vector<uint8_t> ModulesOfBitmap(const std::string& file, int32_t* si
     }
     *sideOut = side;
     return modules;
+}
+
+// The function patterns of a version with the format information of the
+// level (mask 0) and the version information, as BuildMatrix lays them out
+// before placement. No cells when memory is short.
+inline ModuleMatrix FunctionPatterns(int32_t version, int32_t level = kLevelM) {
+    ModuleMatrix matrix;
+    if (!matrix.Allocate(SymbolSide(version))) return matrix;
+    DrawTimingPatterns(matrix);
+    DrawFinderPatterns(matrix);
+    DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
+    WriteFormatInfo(matrix, level, 0);
+    WriteVersionInfo(matrix, version);
+    return matrix;
+}
+
+// Remainder cells: free cells that no codeword bit reaches.
+constexpr int32_t RemainderBits(int32_t version) {
+    if (version >= 2 && version <= 6) return 7;
+    if ((version >= 14 && version <= 20) || (version >= 28 && version <= 34)) return 3;
+    if (version >= 21 && version <= 27) return 4;
+    return 0;
 }
 
 }  // namespace encodertest

@@ -96,7 +96,7 @@ std::string AnsiFromUtf16(std::string_view bytes, bool bigEndian) {
     for (size_t pos = 0; pos + 1 < bytes.size(); pos += 2) {
         auto first = static_cast<uint8_t>(bytes[pos]);
         auto second = static_cast<uint8_t>(bytes[pos + 1]);
-        char16_t unit = bigEndian ? (first << 8 | second) : (second << 8 | first);
+        auto unit = static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
         text += AnsiFromUnit(unit);
     }
     return text;

@@ -46,9 +46,8 @@ uint32_t CopyUnquoted(std::string_view text, char* buffer, uint32_t size) {
                    text.back() == text.front();
     if (!wrapped) return CopyCut(text, buffer, size);
     std::string_view inner = text.substr(1, text.size() - 2);
-    uint32_t count = CopyCut(inner, buffer, size);
-    if (inner.size() + 1 == size && count > 0) buffer[--count] = '\0';
-    return count;
+    if (inner.size() + 1 == size && !inner.empty()) inner.remove_suffix(1);
+    return CopyCut(inner, buffer, size);
 }
 
 uint32_t ReadString(const char* section, const char* key, const char* defaultValue, char* buffer,
@@ -69,9 +68,10 @@ int DigitValue(char c) {
     return -1;
 }
 
-// Skips leading characters up to and with the space (0x01-0x20), then one '+' or '-', then a lowercase 0x, 0o or
-// 0b prefix selects base 16, 8 or 2 (else 10); digits count up to the first
-// one that is not a digit of the base. The value wraps modulo 2^32.
+// Skips leading characters up to and with the space (0x01-0x20) and one '+'
+// or '-'; a lowercase 0x, 0o or 0b prefix then selects base 16, 8 or 2 (else
+// 10), and digits count up to the first that is not a digit of the base. The
+// value wraps modulo 2^32.
 uint32_t ParseInteger(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
     bool negative = false;
@@ -104,7 +104,8 @@ uint32_t ProfileInt(const char* section, const char* key, int32_t defaultValue,
                     const char* file) {
     char text[kIntegerTextSize];
     uint32_t length = ReadString(section, key, "", text, sizeof text, file);
-    // Only a missing key or an empty value gives the default.
+    // Only a read that gives no text (no file, section or key, or an empty
+    // value) gives the default; any other text is a number, if only 0.
     if (length == 0) return static_cast<uint32_t>(defaultValue);
     return ParseInteger(std::string_view(text, length));
 }

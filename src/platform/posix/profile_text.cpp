@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/posix/ansi_text.h"
 
@@ -63,8 +64,8 @@ std::string TextOfFile(std::string bytes) {
 }  // namespace
 
 ProfileText LoadProfileText(const char* path) {
-    if (path == nullptr) return Empty();
-    if (path[0] == '\0') return Unopenable();
+    if (path == nullptr) return Empty();       // no file named: as a missing one
+    if (path[0] == '\0') return Unopenable();  // the system takes it for a folder
     struct stat info;
     if (stat(path, &info) != 0) return errno == ENOENT ? ForMissingFile(path) : Unopenable();
     if (S_ISDIR(info.st_mode)) return Unopenable();

@@ -87,12 +87,21 @@ void Host::Unblock() {
     changed_.notify_all();
 }
 
+void Host::OnNotification(std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onNotification_ = std::move(job);
+}
+
 void Host::Record() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return !blocked_; });
     captures_.push_back({testfiles::ReadFile(folder_ + "temp.txt"),
                          testfiles::ReadFile(folder_ + "temp.img"),
                          testfiles::ReadFile(folder_ + "temp.oth")});
+    std::function<void()> job = onNotification_;
+    lock.unlock();
+    // Outside the lock: the job may call back into the reader.
+    if (job) job();
     changed_.notify_all();
 }
 

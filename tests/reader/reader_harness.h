@@ -82,6 +82,9 @@ public:
     // handles nothing) until Unblock.
     void BlockNotifications();
     void Unblock();
+    // Runs job inside the handler after each notification is recorded (on
+    // the window's thread; on Linux the reader's own thread).
+    void OnNotification(std::function<void()> job);
 
     void Record();  // the handler's work
 
@@ -91,6 +94,7 @@ private:
     std::vector<Capture> captures_;
     std::string folder_;
     bool blocked_ = false;
+    std::function<void()> onNotification_;
 #ifdef _WIN32
     std::thread thread_;
     void* window_ = nullptr;

@@ -52,6 +52,12 @@ public:
     // Waits for one byte from port, at most its 200-millisecond time-out, or
     // until the stop signal is raised. Only the reader thread calls it.
     ReadOutcome ReadByte(PortHandle port, uint8_t* byte);
+    // Waits milliseconds, or less when the stop signal is raised meanwhile.
+    void Pause(uint32_t milliseconds);
+#ifdef _WIN32
+    // The stop signal, for other waits of the reader thread.
+    void* StopEvent() const { return stopEvent_; }
+#endif
 
 private:
 #ifdef _WIN32

@@ -21,6 +21,8 @@ struct ReaderRun {
     // read is over. Together with stopRequested it tells CloseRead whether
     // the thread can still touch the port.
     std::atomic<bool> usingPort{false};
+    // True once the thread has left ReadLoop and is on its way out.
+    std::atomic<bool> leaving{false};
     std::atomic<int> holders{2};
 
     void LetGo() {

@@ -20,6 +20,7 @@ constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartF
 unsigned long PALVIX_THREAD_ENTRY RunReader(void* argument) {
     auto* run = static_cast<ReaderRun*>(argument);
     run->reader->ReadLoop(*run);
+    run->leaving = true;
     if (platform::kAbandonedThreadRunsOn) run->LetGo();
     return 0;
 }
@@ -101,6 +102,7 @@ bool ScanReader::StopThread() {
     // by itself as soon as the call returns.
     bool self = platform::IsCurrentThread(threadHandle);
     bool ended = !self && platform::WaitForThreadEnd(threadHandle, kStopWaitMs);
+    if (!ended && !self && run->leaving) ended = platform::WaitForThreadEnd(threadHandle, kEndingWaitMs);
     // Read after stopRequested was raised: once the thread is seen outside a
     // read, it sees the stop before it could take the port again.
     bool portInUse = !ended && run->usingPort;
@@ -138,7 +140,9 @@ void ScanReader::ReadLoop(ReaderRun& run) {
         // 200 ms of silence (or a failed read) ends the frame.
         if (length > 0) DeliverFrame(run, frame, length);
         length = 0;
-        platform::Pause(kFramePauseMs);
+        // Cut short by a stop, so that the thread is gone before CloseRead
+        // would have to end it.
+        run.read.Pause(kFramePauseMs);
     }
 }
 
@@ -157,7 +161,7 @@ platform::ReadOutcome ScanReader::ReadOneByte(ReaderRun& run, uint8_t* byte) {
 
 void ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length) {
     SplitFrame(frame, length);
-    if (!run.stopRequested) platform::NotifyScan(notifyWindow.load());
+    if (!run.stopRequested) platform::NotifyScan(notifyWindow.load(), run.read);
 }
 
 void ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {

@@ -13,6 +13,9 @@
 
 inline constexpr uint32_t kFrameCapacity = 8192;
 inline constexpr uint32_t kStopWaitMs = 10;     // the longest CloseRead waits for the thread
+// ... unless it is already ending by itself: a thread struck while the system
+// ends it may hold the loader's or the window system's locks.
+inline constexpr uint32_t kEndingWaitMs = 200;
 inline constexpr uint32_t kFramePauseMs = 10;   // rest after each frame
 inline constexpr char kTextPartFile[] = "temp.txt";
 inline constexpr char kImagePartFile[] = "temp.img";

@@ -62,7 +62,11 @@ CuttableLine::CuttableLine() {
     ready_ = OpenScannerEnd();
 }
 
-CuttableLine::~CuttableLine() { CloseScannerEnd(); }
+// The launcher's line serves every test of the program: it is left up.
+CuttableLine::~CuttableLine() {
+    if (cut_) Restore();
+    CloseScannerEnd();
+}
 
 bool CuttableLine::OpenScannerEnd() {
     HANDLE scanner = CreateFileA((controlFolder_ + "scanner").c_str(), GENERIC_WRITE,
@@ -98,11 +102,13 @@ bool Request(const std::string& path) {
 
 void CuttableLine::Cut() {
     CloseScannerEnd();
+    cut_ = true;
     Request(controlFolder_ + "cut");
 }
 
 bool CuttableLine::Restore() {
     CloseScannerEnd();
+    cut_ = false;
     return Request(controlFolder_ + "restore") && OpenScannerEnd();
 }
 

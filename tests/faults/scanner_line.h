@@ -34,6 +34,7 @@ private:
 #ifdef _WIN32
     std::string controlFolder_;  // where the launcher looks for requests
     void* scanner_ = nullptr;
+    bool cut_ = false;
 #else
     bool StartPair();
     std::string dir_;

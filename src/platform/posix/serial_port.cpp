@@ -105,6 +105,11 @@ void StoppableRead::RaiseStop() {
     (void)ignored;
 }
 
+void StoppableRead::Pause(uint32_t milliseconds) {
+    pollfd stop{stopPipe_[0], POLLIN, 0};
+    poll(&stop, 1, static_cast<int>(milliseconds));
+}
+
 ReadOutcome StoppableRead::ReadByte(PortHandle port, uint8_t* byte) {
     pollfd waits[] = {{stopPipe_[0], POLLIN, 0}, {Descriptor(port), POLLIN, 0}};
     int ready = poll(waits, 2, kReadTimeoutMs);

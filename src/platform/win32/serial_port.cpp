@@ -69,6 +69,8 @@ bool StoppableRead::Create() {
 
 void StoppableRead::RaiseStop() { SetEvent(stopEvent_); }
 
+void StoppableRead::Pause(uint32_t milliseconds) { WaitForSingleObject(stopEvent_, milliseconds); }
+
 ReadOutcome StoppableRead::ReadByte(PortHandle port, uint8_t* byte) {
     auto* overlapped = reinterpret_cast<OVERLAPPED*>(overlapped_);
     *overlapped = OVERLAPPED{};

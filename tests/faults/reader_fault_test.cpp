@@ -203,8 +203,7 @@ TEST_F(ReaderFault, HandlerThatReentersTheReader) {
         int threads = ThreadCount();
         ASSERT_EQ(Start(dir.Folder()), 1);
         int32_t closed = 0, started = 0;
-        host.OnNotification([&, name] {
-            host.OnNotification(nullptr);  // once
+        host.OnNextNotification([&, name] {
             if (name != "InitRead with another folder") closed = reader.CloseRead();
             if (name != "CloseRead") {
                 const std::string& folder = name == "CloseRead then InitRead" ? dir.Folder() : second.Folder();
@@ -238,7 +237,6 @@ TEST_F(ReaderFault, HandlerThatReentersTheReader) {
         ASSERT_EQ(Start(dir.Folder()), 1);
         std::this_thread::sleep_for(kFrameSettles);
         EXPECT_EQ(Stop(), 1);
-        host.OnNotification(nullptr);
     }
 }
 

@@ -74,29 +74,31 @@ std::string Junk() {
     return bytes + "\0[SCAN]\0Port=COM7\0";
 }
 
-// The defaults: COM1 at 9600 (which no test machine has), level M, scale 1.
-const std::string kDefaults = "can't open COM1 \nInitRead 0\nScale 1\nEncoded 1\n";
-
 struct SettingsCase {
     const char* name;
     std::function<void(const std::string&)> make;
-    std::string printed;
 };
 
 TEST(SettingsFault, HostileSettingsFilesGiveTheDefaults) {
-    std::vector<SettingsCase> cases = {
-        {"a folder", [](const std::string& path) { fs::create_directory(path); }, kDefaults},
-        {"binary junk", Text(Junk()), kDefaults},
-        {"a huge file of junk lines", Text(std::string(20 << 20, 'J')), kDefaults},
-        {"an empty file", Text(""), kDefaults},
+    // Without a settings file: the defaults, COM1 at 9600 (whether this
+    // machine has a COM1 decides InitRead), level M and scale 1.
+    testfiles::TempDir plainHost, plainScans;
+    const std::string defaults = RunHost(plainHost, plainScans, [](const std::string&) {});
+    ASSERT_TRUE(defaults.ends_with("Scale 1\nEncoded 1\n")) << defaults;
+    ASSERT_TRUE(defaults.find("InitRead ") != std::string::npos) << defaults;
+    const SettingsCase cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+        {"binary junk", Text(Junk())},
+        {"a huge file of junk lines", Text(std::string(20 << 20, 'J'))},
+        {"an empty file", Text("")},
 #ifndef _WIN32
-        {"a FIFO that no one writes", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, kDefaults},
+        {"a FIFO that no one writes", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
 #endif
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
         testfiles::TempDir hostDir, scans;
-        EXPECT_EQ(RunHost(hostDir, scans, c.make), c.printed);
+        EXPECT_EQ(RunHost(hostDir, scans, c.make), defaults);
     }
 }
 

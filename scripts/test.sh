@@ -19,7 +19,7 @@ run_tree() {
   cmake --build "$dir" -j "$jobs" || return 1
   local log="$dir/ctest.log"
   # Message boxes need an X server under Wine; xvfb-run gives a private one.
-  xvfb-run -a ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
+  xvfb-run -a ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 ${CTEST_SELECT:-} 2>&1 | tee "$log"
   local result=${PIPESTATUS[0]}
   local summary
   summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -1)
@@ -30,13 +30,20 @@ run_tree() {
   return "$result"
 }
 
-mkdir -p build build-win32 build-asan
+mkdir -p build build-win32 build-asan build-tsan
 run_tree build || status=1
 run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake || status=1
 # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_tree build-asan -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+# The reader's tests once more with ThreadSanitizer: its two threads share
+# fields without a lock, so any report fails the run.
+TSAN_OPTIONS=halt_on_error=1 CTEST_SELECT="-R reader" \
+  run_tree build-tsan -DPALVIX_SANITIZE=thread -DPALVIX_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+# Each fuzz target for a bounded time (FUZZ_SECONDS, default 60) on top.
+tests/fuzz/run.sh || status=1
 
 echo
 echo "all trees: $passed passed, $failed failed"

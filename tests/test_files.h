@@ -30,9 +30,14 @@ inline bool Exists(const std::string& path) {
     return std::filesystem::exists(path, error);
 }
 
+// The file's bytes; "" when there is no file, or a folder in its place.
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return "";
+    }
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

@@ -29,6 +29,18 @@ extern char** environ;
 
 namespace readertest {
 
+#if defined(__SANITIZE_THREAD__)
+namespace {
+// ThreadSanitizer starts a thread of its own along with the first thread
+// that the program makes; making one at start-up keeps it out of the
+// tests' thread counts.
+const bool kSanitizerThreadStarted = [] {
+    std::thread([] {}).join();
+    return true;
+}();
+}  // namespace
+#endif
+
 bool WaitUntil(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + kHangBound;
     while (!done()) {
@@ -95,17 +107,20 @@ void Host::OnNextNotification(const std::function<void()>& job) {
 }
 
 void Host::Record() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return !blocked_; });
+    Capture capture{testfiles::ReadFile(folder_ + "temp.txt"), testfiles::ReadFile(folder_ + "temp.img"),
+                    testfiles::ReadFile(folder_ + "temp.oth")};
     std::function<void()> job;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return !blocked_; });
-        captures_.push_back({testfiles::ReadFile(folder_ + "temp.txt"),
-                             testfiles::ReadFile(folder_ + "temp.img"),
-                             testfiles::ReadFile(folder_ + "temp.oth")});
-        job.swap(handlerJob_);
-    }
-    changed_.notify_all();
+    job.swap(handlerJob_);
+    // Outside the lock: the job may call back into the reader. The capture
+    // is counted only after it, so that a test that waits for the capture
+    // also sees what the job did.
+    lock.unlock();
     if (job) job();
+    lock.lock();
+    captures_.push_back(std::move(capture));
+    changed_.notify_all();
 }
 
 std::string RandomBytes(std::size_t length, uint32_t seed) {

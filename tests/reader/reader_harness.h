@@ -82,7 +82,8 @@ public:
     // handles nothing) until Unblock.
     void BlockNotifications();
     void Unblock();
-    // Runs job inside the handler, once, after the files are copied.
+    // Runs job inside the handler, once, after the files are copied; the
+    // capture is counted once the job has run.
     void OnNextNotification(const std::function<void()>& job);
 
     void Record();  // the handler's work

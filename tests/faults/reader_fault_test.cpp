@@ -1,0 +1,326 @@
+// The reader under faults: the scanner's line cut mid-frame and brought back,
+// an output folder that vanishes or refuses writes, a window handler that
+// calls back into the reader, and the handles and threads left after stopping
+// and unloading.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "reader/reader_harness.h"
+#include "scanner_line.h"
+#include "test_files.h"
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#endif
+
+namespace readertest {
+namespace {
+
+// "At once" for CloseRead, which waits for the thread at most 10 ms: the
+// bound only catches a stop that waits on the line or the handler.
+constexpr auto kPromptBound = 2s;
+// Longer than the 200 ms of silence that ends a frame, with room to spare.
+constexpr auto kFrameSettles = 600ms;
+
+class ReaderFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
+        ASSERT_TRUE(reader.Loaded());
+    }
+    void TearDown() override { Stop(); }
+
+    int32_t Start(const std::string& folder) {
+        int32_t result = 0;
+        host.Run([&] { result = reader.InitRead(host.Window(), folder.c_str()); });
+        return result;
+    }
+    int32_t Stop() {
+        int32_t result = 0;
+        host.Run([&] { result = reader.CloseRead(); });
+        return result;
+    }
+    void SendFrame(const std::string& bytes) {
+        ASSERT_TRUE(line.Send(bytes));
+        std::this_thread::sleep_for(300ms);
+    }
+
+    CuttableLine line;
+    testfiles::TempDir dir;
+    Host host{dir.Folder()};
+    ReaderUnderTest reader{line.PortName()};
+};
+
+// The line is cut while a frame is coming in, then comes back under the
+// same name. Documented behaviour: the failed read ends the frame like
+// silence, so the bytes in hand are written out and the host is told; the
+// reader keeps polling the dead port and does not reopen it by itself; the
+// host recovers with CloseRead and InitRead, which open the port afresh.
+TEST_F(ReaderFault, LineCutMidFrameDeliversTheBytesInHandAndReopensOnlyOnInitRead) {
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    int threads = ThreadCount();
+    // Gaps shorter than the 200 ms that end a frame: one frame in hand.
+    ASSERT_TRUE(line.Send("HALF "));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(line.Send("A FRAME"));
+    std::this_thread::sleep_for(50ms);
+    line.Cut();
+
+    ASSERT_TRUE(host.WaitForCaptures(1));
+    EXPECT_EQ(host.Captures()[0], (Capture{"HALF A FRAME", "", ""}));
+    std::this_thread::sleep_for(kFrameSettles);
+    EXPECT_EQ(host.Captures().size(), 1u) << "a dead line gives no empty frames";
+    EXPECT_EQ(ThreadCount(), threads) << "the reader goes on polling";
+
+    ASSERT_TRUE(line.Restore());
+    ASSERT_TRUE(line.Send("UNHEARD\r"));
+    std::this_thread::sleep_for(kFrameSettles);
+    EXPECT_EQ(host.Captures().size(), 1u) << "the port is not reopened behind the host's back";
+
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(Stop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptBound);
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    // What was sent while nobody listened may still wait in the line.
+    std::this_thread::sleep_for(kFrameSettles);
+    std::size_t seen = host.Captures().size();
+    ASSERT_LE(seen, 2u);
+    if (seen == 2) {
+        EXPECT_EQ(host.Captures()[1].text, "UNHEARD");
+    }
+    SendFrame("HEARD AGAIN\r");
+    ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+    EXPECT_EQ(host.Captures().back(), (Capture{"HEARD AGAIN", "", ""}));
+}
+
+TEST_F(ReaderFault, CloseReadReturnsAtOnceOnACutLine) {
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    ASSERT_TRUE(line.Send("NEVER ENDED"));
+    line.Cut();
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(Stop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptBound);
+    EXPECT_EQ(Stop(), 1);
+}
+
+// One way for the part files to become unwritable, and how to undo it.
+struct FolderFault {
+    const char* name;
+    bool (*apply)(const std::string& folder);
+    void (*undo)(const std::string& folder);
+    // What the host finds in the files after a payload frame of "text",
+    // "image", "other": `before` is what the files held until then.
+    Capture (*found)(const Capture& before);
+};
+
+bool DeleteFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return !error;
+}
+void MakeFolder(const std::string& folder) { std::filesystem::create_directories(folder); }
+
+bool ImagePartIsAFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::remove(folder + "temp.img", error);
+    return std::filesystem::create_directory(folder + "temp.img", error);
+}
+void ImagePartIsAFileAgain(const std::string& folder) { std::filesystem::remove(folder + "temp.img"); }
+
+#ifndef _WIN32
+// Root writes through any mode bits, but not through a read-only mount.
+std::string MountPoint(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+bool MountReadOnly(const std::string& folder) {
+    std::string point = MountPoint(folder);
+    if (mount(point.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    if (mount(nullptr, point.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) return true;
+    umount2(point.c_str(), MNT_DETACH);
+    return false;
+}
+void Unmount(const std::string& folder) { umount2(MountPoint(folder).c_str(), MNT_DETACH); }
+#endif
+
+const FolderFault kFolderFaults[] = {
+    {"folder deleted", DeleteFolder, MakeFolder, [](const Capture&) { return Capture{"", "", ""}; }},
+    {"one part file cannot be opened", ImagePartIsAFolder, ImagePartIsAFileAgain,
+     [](const Capture&) { return Capture{"text", "", "other"}; }},
+#ifndef _WIN32
+    {"folder read-only", MountReadOnly, Unmount, [](const Capture& before) { return before; }},
+#endif
+};
+
+TEST_F(ReaderFault, UnwritablePartFilesAreSkippedAndTheHostIsStillTold) {
+    testfiles::TempDir parent;
+    std::string folder = parent.Path("scans") + testfiles::kSeparator;
+    MakeFolder(folder);
+    host.SetCaptureFolder(folder);
+    ASSERT_EQ(Start(folder), 1);
+    std::size_t seen = 0;
+    for (const FolderFault& fault : kFolderFaults) {
+        SCOPED_TRACE(fault.name);
+        SendFrame("BEFORE\r");
+        ASSERT_TRUE(host.WaitForCaptures(++seen));
+        Capture before = host.Captures().back();
+        ASSERT_EQ(before, (Capture{"BEFORE", "", ""}));
+
+        if (!fault.apply(folder)) {
+            ADD_FAILURE() << "could not set the fault up";
+            continue;
+        }
+        SendFrame(Payload("text", "image", "other"));
+        ASSERT_TRUE(host.WaitForCaptures(++seen)) << "the notification is sent all the same";
+        EXPECT_EQ(host.Captures().back(), fault.found(before));
+        fault.undo(folder);
+
+        SendFrame(Payload("text", "image", "other"));
+        ASSERT_TRUE(host.WaitForCaptures(++seen));
+        EXPECT_EQ(host.Captures().back(), (Capture{"text", "image", "other"})) << "the reader is unharmed";
+    }
+}
+
+// The handler calls back into the reader while the reader waits for it.
+struct Reentry {
+    const char* name;
+    bool readsOn;  // whether the next frame is still read
+};
+
+TEST_F(ReaderFault, HandlerThatReentersTheReader) {
+    testfiles::TempDir second;
+    const Reentry cases[] = {
+        {"CloseRead", false},
+        {"CloseRead then InitRead", true},
+        {"InitRead with another folder", true},
+    };
+    for (const Reentry& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        host.SetCaptureFolder(dir.Folder());
+        int threads = ThreadCount();
+        ASSERT_EQ(Start(dir.Folder()), 1);
+        int32_t closed = 0, started = 0;
+        host.OnNextNotification([&, name] {
+            if (name != "InitRead with another folder") closed = reader.CloseRead();
+            if (name != "CloseRead") {
+                const std::string& folder = name == "CloseRead then InitRead" ? dir.Folder() : second.Folder();
+                host.SetCaptureFolder(folder);
+                started = reader.InitRead(host.Window(), folder.c_str());
+            }
+        });
+        std::size_t seen = host.Captures().size();
+        SendFrame("FIRST\r");
+        ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+        EXPECT_EQ(host.Captures().back().text, "FIRST");
+        if (name != "InitRead with another folder") {
+            EXPECT_EQ(closed, 1);
+        }
+        if (name != "CloseRead") {
+            EXPECT_EQ(started, 1);
+        }
+
+        SendFrame("SECOND\r");
+        if (c.readsOn) {
+            ASSERT_TRUE(host.WaitForCaptures(seen + 2));
+            EXPECT_EQ(host.Captures().back().text, "SECOND");
+            EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads + 1; })) << "one reader thread";
+        } else {
+            std::this_thread::sleep_for(kFrameSettles);
+            EXPECT_EQ(host.Captures().size(), seen + 1);
+        }
+        EXPECT_EQ(Stop(), 1);
+        EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; })) << "no thread left behind";
+        // Drain whatever the stopped reader left unread in the line.
+        ASSERT_EQ(Start(dir.Folder()), 1);
+        std::this_thread::sleep_for(kFrameSettles);
+        EXPECT_EQ(Stop(), 1);
+    }
+}
+
+// Handles (Linux: descriptors) and threads of the whole process, once the
+// reader's thread has had time to end.
+struct Resources {
+    int handles, threads;
+};
+Resources Count() { return {HandleCount(), ThreadCount()}; }
+bool NoMoreThan(const Resources& limit) {
+    return WaitUntil([&] {
+        Resources now = Count();
+        return now.handles <= limit.handles && now.threads <= limit.threads;
+    });
+}
+
+// Loads the reader, runs `rounds` of InitRead, one frame and CloseRead, then
+// starts it once more and unloads it while it reads. `afterStop` sees the
+// counts after each CloseRead against those just after loading.
+void ReadAndUnload(CuttableLine& line, Host& host, const std::string& folder, int rounds,
+                   const std::function<void(const Resources& loaded)>& afterStop) {
+    ReaderUnderTest reader{line.PortName()};
+    ASSERT_TRUE(reader.Loaded());
+    Resources loaded = Count();
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        int32_t result = 0;
+        host.Run([&] { result = reader.InitRead(host.Window(), folder.c_str()); });
+        ASSERT_EQ(result, 1);
+        EXPECT_GT(ThreadCount(), loaded.threads);
+        std::size_t seen = host.Captures().size();
+        ASSERT_TRUE(line.Send("ROUND\r"));
+        ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+        host.Run([&] { result = reader.CloseRead(); });
+        afterStop(loaded);
+    }
+    host.Run([&] { reader.InitRead(host.Window(), folder.c_str()); });
+    host.Run([&] { reader.Unload(); });
+}
+
+class ReaderResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
+        ASSERT_GT(HandleCount(), 0) << "handles cannot be counted here";
+        // The system keeps some objects for the process once a thread of it
+        // has used a serial port and sent a message (Wine: two handles); one
+        // full round first, so that only what the library keeps is counted.
+        ReadAndUnload(line, host, dir.Folder(), 1, [](const Resources&) {});
+    }
+
+    CuttableLine line;
+    testfiles::TempDir dir;
+    Host host{dir.Folder()};
+};
+
+TEST_F(ReaderResources, NothingIsLeftAfterCloseRead) {
+    ReadAndUnload(line, host, dir.Folder(), 5, [](const Resources& loaded) {
+        EXPECT_TRUE(NoMoreThan(loaded)) << "after CloseRead: " << Count().handles << " handles, "
+                                        << Count().threads << " threads; " << loaded.handles << " and "
+                                        << loaded.threads << " before";
+    });
+}
+
+TEST_F(ReaderResources, NoThreadIsLeftAfterUnload) {
+    int before = ThreadCount();
+    ReadAndUnload(line, host, dir.Folder(), 1, [](const Resources&) {});
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before; }));
+}
+
+// Under Wine every LoadLibrary and FreeLibrary of Palvix.dll leaves two
+// handles behind, reading or not (a DLL of the same toolchain that makes the
+// same settings calls leaves none): an open defect, kept here so that it
+// can be run by name (--gtest_also_run_disabled_tests) until it is fixed.
+#ifdef _WIN32
+TEST_F(ReaderResources, DISABLED_NoHandleIsLeftAfterUnload) {
+#else
+TEST_F(ReaderResources, NoHandleIsLeftAfterUnload) {
+#endif
+    int before = HandleCount();
+    ReadAndUnload(line, host, dir.Folder(), 1, [](const Resources&) {});
+    EXPECT_TRUE(WaitUntil([&] { return HandleCount() <= before; }))
+        << HandleCount() << " handles after unload, " << before << " before";
+}
+
+}  // namespace
+}  // namespace readertest

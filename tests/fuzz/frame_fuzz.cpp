@@ -1,0 +1,84 @@
+// The frame splitter under arbitrary frames: it never reads outside the
+// frame, its three outputs add up to the frame (less one carriage return) or
+// to the payload's parts, and the part files hold exactly those bytes.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fuzz_support.h"
+#include "reader/frame_layout.h"
+#include "reader/scan_reader.h"
+
+namespace {
+
+uint32_t U16At(const uint8_t* at) { return at[0] | at[1] << 8; }
+
+struct ExpectedSplit {
+    bool payload = false;
+    uint32_t length = 0;  // the frame without its carriage return
+    uint32_t text = 0, image = 0, other = 0;
+};
+
+ExpectedSplit Expect(const uint8_t* frame, uint32_t n) {
+    ExpectedSplit split;
+    if (n > 0 && frame[n - 1] == 0x0D) --n;
+    split.length = n;
+    if (n >= 8 && frame[n - 1] == 0xFF) {
+        uint32_t other = U16At(frame + n - 8), image = U16At(frame + n - 6), text = U16At(frame + n - 4);
+        if (text + image + other + 8 == n) {
+            split.payload = true;
+            split.text = text, split.image = image, split.other = other;
+            return split;
+        }
+    }
+    split.text = n;
+    return split;
+}
+
+ScanReader& Reader() {
+    static ScanReader* reader = [] {
+        auto* made = new ScanReader();
+        std::memset(made->outputFolder, 0, sizeof made->outputFolder);
+        std::memcpy(made->outputFolder, fuzz::ScratchFolder().c_str(), fuzz::ScratchFolder().size());
+        return made;
+    }();
+    return *reader;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kFrameCapacity) return 0;
+    // A buffer of exactly the frame's size: any read beyond it is caught.
+    std::unique_ptr<uint8_t[]> frame(new uint8_t[size ? size : 1]);
+    if (size) std::memcpy(frame.get(), data, size);
+    auto n = static_cast<uint32_t>(size);
+
+    ExpectedSplit expected = Expect(frame.get(), n);
+    FrameLayout layout = LayOutFrame(frame.get(), n);
+    const FrameSpan spans[] = {layout.text, layout.image, layout.other};
+    const uint32_t wantLengths[] = {expected.text, expected.image, expected.other};
+    uint32_t offset = 0, sum = 0;
+    for (int part = 0; part < 3; ++part) {
+        FUZZ_REQUIRE(spans[part].length == wantLengths[part], "each part has the length the trailer gives");
+        if (spans[part].length == 0) continue;
+        FUZZ_REQUIRE(spans[part].offset == offset, "the parts follow each other from the frame's start");
+        offset += spans[part].length;
+        sum += spans[part].length;
+    }
+    uint32_t trailer = expected.payload ? 8 : 0;
+    FUZZ_REQUIRE(sum + trailer == expected.length, "the parts add up to the frame");
+
+    if (n == 0) return 0;  // the reader never splits an empty frame
+    ScanReader& reader = Reader();
+    reader.SplitFrame(frame.get(), n);
+    const char* files[] = {kTextPartFile, kImagePartFile, kOtherPartFile};
+    const char* bytes = reinterpret_cast<const char*>(data);
+    for (int part = 0; part < 3; ++part) {
+        std::string written = fuzz::ReadWholeFile(fuzz::ScratchPath(files[part]));
+        FUZZ_REQUIRE(written == std::string(bytes + spans[part].offset, spans[part].length),
+                     "each part file holds its part");
+    }
+    return 0;
+}

@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kReadTimeoutMs = 200;  // a frame ends after this much silence
-
 // Line speeds termios can set: bits per second, and the constant for it.
 struct LineSpeed {
     int32_t bitsPerSecond;

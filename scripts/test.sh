@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both trees (Linux in build/, 32-bit Windows in build-win32/) and runs
-# every test through CTest: native, and the Windows ones under Wine.
+# Builds the three trees (Linux in build/, 32-bit Windows in build-win32/,
+# 64-bit Windows in build-win64/) and runs every test through CTest: native,
+# and the Windows ones under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,9 +31,10 @@ run_tree() {
   return "$result"
 }
 
-mkdir -p build build-win32
+mkdir -p build build-win32 build-win64
 run_tree build || status=1
 run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake || status=1
+run_tree build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake || status=1
 
 echo
 echo "all trees: $passed passed, $failed failed"

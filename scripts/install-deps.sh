@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on a Debian machine (as root, or
 # with sudo). Does nothing when everything is there already.
+#   scripts/install-deps.sh          everything: both builds and all tests
+#   scripts/install-deps.sh native   only what the Linux library and tool need
 set -euo pipefail
 
+native_packages=(cmake ninja-build g++ zbar-tools imagemagick)
 packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
@@ -12,6 +15,8 @@ packages=(
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   imagemagick
 )
+
+[ "${1:-}" = native ] && packages=("${native_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,7 +29,7 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "${1:-}" != native ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -q

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the three trees (Linux in build/, 32-bit Windows in build-win32/,
-# 64-bit Windows in build-win64/) and runs every test through CTest: native,
-# and the Windows ones under Wine.
+# Builds the trees (Linux in build/, 32-bit Windows in build-win32/, 64-bit
+# Windows in build-win64/, Linux with sanitizers in build-asan/) and runs every
+# test through CTest: native, and the Windows ones under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,10 +31,14 @@ run_tree() {
   return "$result"
 }
 
-mkdir -p build build-win32 build-win64
+mkdir -p build build-win32 build-win64 build-asan
 run_tree build || status=1
 run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake || status=1
 run_tree build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake || status=1
+# The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_tree build-asan -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
 
 echo
 echo "all trees: $passed passed, $failed failed"

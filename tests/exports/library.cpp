@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
 #include <oleauto.h>
@@ -174,35 +177,77 @@ Fn Lookup(void* fn, const char* name) {
     EXPECT_NE(fn, nullptr) << name;
     return reinterpret_cast<Fn>(fn);
 }
+
+#ifdef _WIN64
+// Wine keeps a 64-bit program's heap and stack below 4 GB, where a pointer
+// cut to 32 bits still works. So every text argument is copied to memory at
+// the top of the address space for the call, and a library that truncates a
+// pointer faults or reads the wrong bytes.
+class HighArguments {
+public:
+    HighArguments() = default;
+    HighArguments(const HighArguments&) = delete;
+    HighArguments& operator=(const HighArguments&) = delete;
+    ~HighArguments() {
+        for (void* copy : copies_) VirtualFree(copy, 0, MEM_RELEASE);
+    }
+
+    const char* operator()(const char* text) {
+        if (text == nullptr) return nullptr;
+        size_t size = std::strlen(text) + 1;
+        void* copy = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN,
+                                  PAGE_READWRITE);
+        EXPECT_NE(copy, nullptr) << "no memory at the top of the address space";
+        if (copy == nullptr) return text;
+        EXPECT_GE(reinterpret_cast<uintptr_t>(copy), uintptr_t{1} << 32);
+        copies_.push_back(copy);
+        return static_cast<const char*>(std::memcpy(copy, text, size));
+    }
+
+private:
+    std::vector<void*> copies_;
+};
+#else
+// On 64-bit Linux the heap, the stack and the program's own data already lie
+// far above 4 GB.
+struct HighArguments {
+    const char* operator()(const char* text) const { return text; }
+};
+#endif
 }  // namespace
 
 std::string LoadedLibrary::EnQrText(const char* text, const char* outPath) {
     auto fn = Lookup<decltype(&::EnQrText)>(Find("EnQrText"), "EnQrText");
     if (fn == nullptr) return "<missing>";
-    return TakeResult(handle_, fn(text, outPath));
+    HighArguments high;
+    return TakeResult(handle_, fn(high(text), high(outPath)));
 }
 
 std::string LoadedLibrary::Palvix(const char* inPath, const char* outPath) {
     auto fn = Lookup<decltype(&::Palvix)>(Find("Palvix"), "Palvix");
     if (fn == nullptr) return "<missing>";
-    return TakeResult(handle_, fn(inPath, outPath));
+    HighArguments high;
+    return TakeResult(handle_, fn(high(inPath), high(outPath)));
 }
 
 std::string LoadedLibrary::MakeQrCode(const char* textPath, const char* imagePath,
                                       const char* otherPath, const char* outPath) {
     auto fn = Lookup<decltype(&::MakeQrCode)>(Find("MakeQrCode"), "MakeQrCode");
     if (fn == nullptr) return "<missing>";
-    return TakeResult(handle_, fn(textPath, imagePath, otherPath, outPath));
+    HighArguments high;
+    return TakeResult(handle_, fn(high(textPath), high(imagePath), high(otherPath), high(outPath)));
 }
 
 int32_t LoadedLibrary::SetQrConFile(const char* path) {
     auto fn = Lookup<decltype(&::SetQrConFile)>(Find("SetQrConFile"), "SetQrConFile");
-    return fn == nullptr ? 0 : fn(path);
+    HighArguments high;
+    return fn == nullptr ? 0 : fn(high(path));
 }
 
 int32_t LoadedLibrary::InitRead(PalvixWindow window, const char* folder) {
     auto fn = Lookup<decltype(&::InitRead)>(Find("InitRead"), "InitRead");
-    return fn == nullptr ? 0 : fn(window, folder);
+    HighArguments high;
+    return fn == nullptr ? 0 : fn(window, high(folder));
 }
 
 int32_t LoadedLibrary::CloseRead() {

@@ -15,5 +15,5 @@ build/palvix text "$text" --scale 8 -o out/demo.bmp --show
 if command -v zbarimg >/dev/null && command -v convert >/dev/null; then
   convert out/demo.bmp -bordercolor white -border 32 out/demo-check.png
   printf 'zbarimg reads: '
-  zbarimg --quiet --raw -Sdisable -Sqrcode.enable out/demo-check.png || echo "(nothing)"
+  zbarimg --quiet --raw -Sdisable -Sqrcode.enable out/demo-check.png 2>/dev/null || echo "(nothing)"
 fi

@@ -13,7 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev libqrcodegencpp-dev libzxing-dev zbar-tools
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  imagemagick
+  imagemagick valgrind
+  fp-compiler mono-mcs mono-runtime unzip dpkg-dev
 )
 
 [ "${1:-}" = native ] && packages=("${native_packages[@]}")

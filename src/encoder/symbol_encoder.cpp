@@ -1,14 +1,89 @@
+// The encoding pipeline: from the input bytes to the data codewords, the
+// error-correction codewords and the symbol's bitmap.
 #include "encoder/symbol_encoder.h"
 
 #include <cstring>
 
+#include "encoder/bitmap_writer.h"
+#include "encoder/capacity_tables.h"
+#include "encoder/module_matrix.h"
+#include "encoder/reed_solomon.h"
+#include "encoder/segment_encoders.h"
+#include "encoder/segmentation.h"
+
+namespace {
+
+constexpr uint8_t kPadCodewords[2] = {0xEC, 0x11};  // alternate, 0xEC first
+
+}  // namespace
+
+EccLevel EccLevelFromSetting(int32_t eccSetting) {
+    switch (eccSetting) {
+        case 7: return kLevelL;
+        case 25: return kLevelQ;
+        case 30: return kLevelH;
+        default: return kLevelM;
+    }
+}
+
 SymbolEncoder::SymbolEncoder() {
     std::memset(outputPath, 0, sizeof outputPath);
     std::memset(inputBytes, 0, sizeof inputBytes);
+    ClearWorkingState();
+}
+
+void SymbolEncoder::ClearWorkingState() {
     std::memset(dataCodewords, 0, sizeof dataCodewords);
     std::memset(eccCodewords, 0, sizeof eccCodewords);
     std::memset(rsBlocks, 0, sizeof rsBlocks);
 }
 
-// Placeholder until the pipeline lands: nothing is encoded yet.
-bool SymbolEncoder::EncodeSymbol(int32_t) { return false; }
+// A count outside 1 to 7089 is refused: nothing beyond inputBytes is read.
+bool SymbolEncoder::EncodeSymbol(int32_t length) {
+    StreamState state{};
+    ClearWorkingState();
+    eccLevel = EccLevelFromSetting(eccSetting);
+    if (length <= 0 || length > kMaxInputBytes) return false;
+
+    int32_t version = SelectVersion(inputBytes, length, eccLevel);
+    if (version == 0) return false;
+    BitmapLayout layout;
+    if (!PlanBitmap(SymbolSide(version), scale, &layout)) return false;
+
+    state.versionGroup = VersionGroup(version);
+    WriteSegments(state, length);
+    WriteTerminatorAndPad(state, VersionRowOf(version).dataCapacity[eccLevel]);
+    BuildRsBlocks(rsBlocks, version, eccLevel);
+    ComputeEcc(rsBlocks, dataCodewords, eccCodewords);
+
+    int32_t mask = 0;
+    if (!BuildMatrix(*this, version, &mask)) return false;
+    lastVersion_ = version;
+    lastMask_ = mask;
+    return true;
+}
+
+// The segments cover the input without a gap, each in its own mode.
+void SymbolEncoder::WriteSegments(StreamState& state, int32_t length) {
+    for (NextSegment(state, inputBytes, length); state.length > 0;
+         NextSegment(state, inputBytes, length)) {
+        EncodeSegment(state, inputBytes, dataCodewords);
+        state.start += state.length;
+    }
+}
+
+// The terminator (four zero bits, fewer where the capacity ends), zero bits
+// to the next byte boundary, then pad codewords up to the capacity.
+void SymbolEncoder::WriteTerminatorAndPad(StreamState& state, int32_t capacity) {
+    if (state.bitCount > 0) {
+        int32_t freeBits = 8 - state.bitCount;
+        dataCodewords[state.byteIndex] = static_cast<uint8_t>(dataCodewords[state.byteIndex] << freeBits);
+        state.bitCount = 0;
+        ++state.byteIndex;
+        if (freeBits < 4 && state.byteIndex < capacity) ++state.byteIndex;  // a whole zero byte
+    } else if (state.byteIndex < capacity) {
+        ++state.byteIndex;  // a whole zero byte
+    }
+    for (int32_t pad = 0; state.byteIndex < capacity; pad ^= 1)
+        dataCodewords[state.byteIndex++] = kPadCodewords[pad];
+}

@@ -22,17 +22,35 @@ inline constexpr int kMaxDataCodewords = 2956;  // version 40 at level L
 inline constexpr int kMaxEccCodewords = 2430;   // version 40 at level H
 inline constexpr int kMaxRsBlocks = 81;         // version 40 at level H
 
+// The cursor of one encode: the current segment and the write position of the
+// bit stream in dataCodewords, which holds 8 * byteIndex + bitCount bits.
+struct StreamState {
+    int32_t mode;          // current segment: 1 numeric, 2 alphanumeric, 3 byte
+    int32_t start;         // index in the input of the segment's first byte
+    int32_t length;        // bytes in the segment; 0 when no input is left
+    int32_t byteIndex;     // the byte of dataCodewords being filled
+    int32_t bitCount;      // bits already in that byte, 0 to 7, in its low bits
+    int32_t versionGroup;  // 0 for versions 1-9, 1 for 10-26, 2 for 27-40
+};
+
+// The level of an ECCLevel setting: 7 gives L, 25 Q, 30 H, any other value M.
+EccLevel EccLevelFromSetting(int32_t eccSetting);
+
 class SymbolEncoder {
 public:
     SymbolEncoder();
 
-    // Encodes the first length bytes of inputBytes and writes the symbol to
-    // outputPath at scale pixels per module. False when length is 0, when no
-    // version holds the data at the level that eccSetting names, or when the
-    // bitmap could not be written completely (no file is left behind then).
+    // Encodes the first length bytes of inputBytes in the smallest version
+    // that holds them at the level eccSetting names, and writes the symbol to
+    // outputPath at scale pixels per module. False, with nothing written,
+    // when length is not 1 to 7089, when no version holds the data, when the
+    // scale gives no valid bitmap (negative, or sizes beyond the header's
+    // 32-bit fields) or when memory is short; false, with no file left
+    // behind, when the bitmap cannot be created or written completely.
     bool EncodeSymbol(int32_t length);
 
-    // The version chosen by the last encode that made a symbol, and its mask.
+    // The version and the mask of the last encode that returned true; 0 and 0
+    // before the first one.
     int32_t LastVersion() const { return lastVersion_; }
     int32_t LastMask() const { return lastMask_; }
 
@@ -46,6 +64,10 @@ public:
     int32_t eccLevel = kLevelM;  // the level index of the current encode
 
 private:
+    void ClearWorkingState();
+    void WriteSegments(StreamState& state, int32_t length);
+    void WriteTerminatorAndPad(StreamState& state, int32_t capacity);
+
     int32_t lastVersion_ = 0;
     int32_t lastMask_ = 0;
 };

@@ -18,12 +18,19 @@ const char kUsage[] =
     "  --scale N             pixels per module (default 1)\n"
     "  --config FILE         read ECCLevel and Scale from section [QR] of FILE;\n"
     "                        --ecc and --scale override it\n"
+    "  --margin N            also write a copy with a quiet zone of N modules, for\n"
+    "                        printing: OUT-marginN.bmp (OUT.bmp stays as it is)\n"
     "  --show                draw the symbol in the terminal, with its quiet zone\n"
+    "  --invert              with --show: light modules dark, dark ones light\n"
+    "  --info                print version, level, mask, segments and data bits\n"
     "\n"
     "The bitmap has no quiet zone: leave four modules of white around it.\n"
     "Prints the bitmap's path. Exit status: 0 written, 1 nothing encoded, 2 usage.\n";
 
 namespace {
+
+// A wider margin than this is no quiet zone but a sheet of paper.
+constexpr int kMaxMargin = 100;
 
 bool ParseInteger(const char* text, int* value) {
     char* end = nullptr;
@@ -32,6 +39,13 @@ bool ParseInteger(const char* text, int* value) {
         return false;
     *value = static_cast<int>(parsed);
     return true;
+}
+
+bool TakesValue(const std::string& option, Command command) {
+    for (const char* name : {"-o", "--output", "--config", "--ecc", "--scale", "--margin"})
+        if (option == name) return true;
+    bool partOption = option == "--text" || option == "--image" || option == "--other";
+    return command == Command::kPack && partOption;
 }
 
 std::optional<Command> CommandNamed(const std::string& name) {
@@ -71,13 +85,21 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     }
     for (int i = next; i < argc; ++i) {
         std::string option = argv[i];
-        if (option == "--show") {
-            options.show = true;
+        bool* flag = option == "--show"     ? &options.show
+                     : option == "--invert" ? &options.invert
+                     : option == "--info"   ? &options.info
+                                            : nullptr;
+        if (flag != nullptr) {
+            *flag = true;
             continue;
         }
         if (option == "--help" || option == "-h") {
             options.command = Command::kHelp;
             return options;
+        }
+        if (!TakesValue(option, options.command)) {
+            *error = "unknown option '" + option + "'";
+            return std::nullopt;
         }
         if (i + 1 >= argc) {
             *error = "option '" + option + "' needs a value";
@@ -89,12 +111,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             options.outputPath = value;
         } else if (option == "--config") {
             options.configPath = value;
-        } else if (option == "--ecc" || option == "--scale") {
+        } else if (option == "--ecc" || option == "--scale" || option == "--margin") {
             if (!ParseInteger(value, &number)) {
                 *error = "option '" + option + "' needs a whole number, not '" + value + "'";
                 return std::nullopt;
             }
-            (option == "--ecc" ? options.ecc : options.scale) = number;
+            if (option == "--margin" && (number < 0 || number > kMaxMargin)) {
+                *error = "option '--margin' takes 0 to " + std::to_string(kMaxMargin) + " modules, not " +
+                         value;
+                return std::nullopt;
+            }
+            if (option == "--ecc") options.ecc = number;
+            if (option == "--scale") options.scale = number;
+            if (option == "--margin") options.margin = number;
         } else if (options.command == Command::kPack && option == "--text") {
             options.textPart = value;
         } else if (options.command == Command::kPack && option == "--image") {

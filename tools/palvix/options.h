@@ -16,7 +16,10 @@ struct Options {
     std::optional<int> ecc;
     std::optional<int> scale;
     std::string configPath;
-    bool show = false;
+    bool show = false;    // draw the symbol in the terminal
+    bool invert = false;  // ... light on dark
+    bool info = false;    // print version, level, mask, segments, data bits
+    std::optional<int> margin;  // also write a copy with this quiet zone
     std::vector<std::string> listenArguments;  // everything after "listen"
 };
 

@@ -1,0 +1,114 @@
+#include "encoder/bitmap_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace {
+
+void PutLittleEndian(uint8_t* at, uint32_t value, int32_t bytes) {
+    for (int32_t k = 0; k < bytes; ++k) at[k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+// The 14-byte file header, the 40-byte information header and the palette:
+// entry 0 white, entry 1 black, so that a module's colour is its index.
+void FillHeader(uint8_t (&header)[kBitmapHeaderSize], const BitmapLayout& layout) {
+    std::memset(header, 0, sizeof header);
+    uint32_t width = static_cast<uint32_t>(layout.width);
+    uint32_t imageSize = static_cast<uint32_t>(layout.stride) * width;
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLittleEndian(header + 2, static_cast<uint32_t>(layout.fileSize), 4);
+    PutLittleEndian(header + 10, kBitmapHeaderSize, 4);  // offset of the pixel rows
+    PutLittleEndian(header + 14, 40, 4);                 // information header size
+    PutLittleEndian(header + 18, width, 4);
+    PutLittleEndian(header + 22, width, 4);  // positive height: bottom row first
+    PutLittleEndian(header + 26, 1, 2);      // planes
+    PutLittleEndian(header + 28, 1, 2);      // bits per pixel
+    PutLittleEndian(header + 34, imageSize, 4);
+    PutLittleEndian(header + 50, 2, 4);  // important colours
+    std::memset(header + 54, 0xFF, 3);   // palette entry 0: blue, green, red of white
+}
+
+// Matrix row r as one pixel row: each module scale bits, leftmost pixel in
+// the top bit of the first byte, unused bits 0.
+void FillPixelRow(const ModuleMatrix& matrix, int32_t r, int32_t scale, uint8_t* row,
+                  int32_t usedBytes) {
+    std::memset(row, 0, static_cast<std::size_t>(usedBytes));
+    int32_t pixel = 0;
+    for (int32_t c = 0; c < matrix.side; ++c) {
+        if (matrix.At(r, c) == 0) {
+            pixel += scale;
+            continue;
+        }
+        for (int32_t k = 0; k < scale; ++k, ++pixel)
+            row[pixel / 8] |= static_cast<uint8_t>(0x80 >> (pixel % 8));
+    }
+}
+
+bool WriteAll(std::FILE* file, const uint8_t* bytes, std::size_t count) {
+    return std::fwrite(bytes, 1, count, file) == count;
+}
+
+bool WriteImage(std::FILE* file, const ModuleMatrix& matrix, int32_t scale,
+                const BitmapLayout& layout, uint8_t* row) {
+    uint8_t header[kBitmapHeaderSize];
+    FillHeader(header, layout);
+    if (!WriteAll(file, header, sizeof header)) return false;
+    int32_t usedBytes = (layout.width + 7) / 8;
+    for (int32_t r = matrix.side - 1; r >= 0; --r) {
+        FillPixelRow(matrix, r, scale, row, usedBytes);
+        for (int32_t copy = 0; copy < scale; ++copy)
+            if (!WriteAll(file, row, static_cast<std::size_t>(layout.stride))) return false;
+    }
+    return true;
+}
+
+// Removes what was written of a failed bitmap. Only a regular file is
+// removed: a path that names a device (/dev/full, a terminal) or a symbolic
+// link must survive a failed write. On Windows device names cannot be
+// deleted, and the narrow path is in the ANSI code page, which
+// std::filesystem would misread, so the file is removed directly.
+void RemoveFailedFile(const char* path) {
+#ifndef _WIN32
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() !=
+        std::filesystem::file_type::regular)
+        return;
+#endif
+    std::remove(path);
+}
+
+}  // namespace
+
+bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout) {
+    if (scale < 0) return false;
+    int64_t width = int64_t{side} * scale;
+    if (width > std::numeric_limits<int32_t>::max()) return false;  // keeps the product below in range
+    int64_t stride = ((width + 7) / 8 + 3) / 4 * 4;
+    int64_t fileSize = kBitmapHeaderSize + stride * width;
+    if (fileSize > std::numeric_limits<int32_t>::max()) return false;
+    *layout = {static_cast<int32_t>(width), static_cast<int32_t>(stride),
+               static_cast<int32_t>(fileSize)};
+    return true;
+}
+
+// The row buffer is had before the file is opened, so that a shortage of
+// memory leaves any file at path as it was.
+bool WriteBitmap(const ModuleMatrix& matrix, int32_t scale, const char* path) {
+    BitmapLayout layout;
+    if (!PlanBitmap(matrix.side, scale, &layout)) return false;
+    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[layout.stride + 1]());
+    if (!row) return false;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool written = WriteImage(file, matrix, scale, layout, row.get());
+    bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    RemoveFailedFile(path);
+    return false;
+}

@@ -1,0 +1,90 @@
+#include "encoder/format_info.h"
+
+namespace {
+
+// Generators, highest power first: x^10 + x^8 + x^5 + x^4 + x^2 + x + 1 and
+// x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1.
+constexpr uint32_t kFormatGenerator = 0b101'0011'0111;
+constexpr uint32_t kVersionGenerator = 0b1'1111'0010'0101;
+constexpr uint32_t kFormatMaskPattern = 0b101'0100'0001'0010;
+
+// The remainder of data * x^remainderBits divided by the generator, by long
+// division over GF(2).
+uint32_t BchRemainder(uint32_t data, int32_t dataBits, uint32_t generator, int32_t remainderBits) {
+    uint32_t working = data << remainderBits;
+    for (int32_t bit = dataBits + remainderBits - 1; bit >= remainderBits; --bit)
+        if ((working >> bit) & 1) working ^= generator << (bit - remainderBits);
+    return working;
+}
+
+// The two-bit level indicator by level index M, L, Q, H.
+constexpr uint32_t kLevelIndicator[4] = {0b00, 0b01, 0b11, 0b10};
+
+struct Cell {
+    int32_t row;
+    int32_t column;  // negative: counted from the right or bottom edge (-1 is side - 1)
+};
+
+// Where format bit k (k = 0 the first written, the word's bit 14) goes.
+// First copy: along row 8 past the top-left finder, then up column 8,
+// skipping the timing cells (8, 6) and (6, 8).
+constexpr Cell kFormatFirstCopy[15] = {
+    {8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
+    {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8},
+};
+// Second copy: up column 8 beside the bottom-left finder, then along row 8
+// beside the top-right one.
+constexpr Cell kFormatSecondCopy[15] = {
+    {-1, 8}, {-2, 8}, {-3, 8}, {-4, 8}, {-5, 8}, {-6, 8}, {-7, 8},
+    {8, -8}, {8, -7}, {8, -6}, {8, -5}, {8, -4}, {8, -3}, {8, -2}, {8, -1},
+};
+
+int32_t FromEdge(int32_t index, int32_t side) { return index < 0 ? side + index : index; }
+
+}  // namespace
+
+uint32_t FormatBchRemainder(uint32_t dataBits) {
+    return BchRemainder(dataBits, 5, kFormatGenerator, 10);
+}
+
+uint32_t VersionBchRemainder(uint32_t versionBits) {
+    return BchRemainder(versionBits, 6, kVersionGenerator, 12);
+}
+
+uint32_t FormatWord(int32_t level, int32_t mask) {
+    uint32_t data = kLevelIndicator[level] << 3 | static_cast<uint32_t>(mask);
+    return (data << 10 | FormatBchRemainder(data)) ^ kFormatMaskPattern;
+}
+
+uint32_t VersionWord(int32_t version) {
+    uint32_t data = static_cast<uint32_t>(version);
+    return data << 12 | VersionBchRemainder(data);
+}
+
+void WriteFormatInfo(ModuleMatrix& matrix, int32_t level, int32_t mask) {
+    uint32_t word = FormatWord(level, mask);
+    int32_t side = matrix.side;
+    for (int32_t k = 0; k < 15; ++k) {
+        uint8_t code = FunctionCode((word >> (14 - k)) & 1);
+        const Cell& first = kFormatFirstCopy[k];
+        const Cell& second = kFormatSecondCopy[k];
+        matrix.At(first.row, first.column) = code;
+        matrix.At(FromEdge(second.row, side), FromEdge(second.column, side)) = code;
+    }
+    matrix.At(side - 8, 8) = kDarkFunction;  // the dark module
+}
+
+// Bit 3t + u of the word (counted from its first bit) lies in row 5 - t,
+// column side - 9 - u of the top-right block; the bottom-left block is its
+// transpose.
+void WriteVersionInfo(ModuleMatrix& matrix, int32_t version) {
+    if (version < 7) return;
+    uint32_t word = VersionWord(version);
+    int32_t side = matrix.side;
+    for (int32_t t = 0; t < 6; ++t)
+        for (int32_t u = 0; u < 3; ++u) {
+            uint8_t code = FunctionCode((word >> (17 - (3 * t + u))) & 1);
+            matrix.At(5 - t, side - 9 - u) = code;
+            matrix.At(side - 9 - u, 5 - t) = code;
+        }
+}

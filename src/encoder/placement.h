@@ -1,0 +1,14 @@
+// Codeword placement: the data codewords and then the error-correction
+// codewords, each interleaved across the blocks, along the two-column zigzag
+// from the bottom-right corner.
+#pragma once
+
+#include <cstdint>
+
+#include "encoder/module_matrix.h"
+
+// Puts the bits of all codewords of the blocks, most significant first, into
+// the free cells of the matrix (code below 4) as 0 or 1. Free cells left over
+// (the remainder bits) keep 0.
+void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
+                    const uint8_t* eccCodewords);

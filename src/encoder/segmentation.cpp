@@ -1,0 +1,157 @@
+#include "encoder/segmentation.h"
+
+#include "encoder/capacity_tables.h"
+
+namespace {
+
+// Runs at least this long are worth a segment of their own.
+constexpr int32_t kMinNumericRun = 9;
+constexpr int32_t kMinAlnumRun = 7;
+
+bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+int32_t DigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) {
+    int32_t end = position;
+    while (end < inputLength && IsDigit(input[end])) ++end;
+    return end - position;
+}
+
+int32_t StartingMode(uint8_t byte) {
+    if (IsDigit(byte)) return kModeNumeric;
+    return IsAlnumChar(byte) ? kModeAlnum : kModeByte;
+}
+
+// The alphanumeric run that a byte segment meets at position: its length and
+// whether it stopped at a digit run long enough for a numeric segment.
+struct AlnumRun {
+    int32_t length;
+    bool endsAtLongDigitRun;
+};
+
+AlnumRun MeasureAlnumRun(const uint8_t* input, int32_t position, int32_t inputLength) {
+    AlnumRun run{0, false};
+    int32_t j = position;
+    while (j < inputLength && IsAlnumChar(input[j])) {
+        if (IsDigit(input[j])) {
+            int32_t digits = DigitRunAt(input, j, inputLength);
+            if (digits >= kMinNumericRun) {
+                run.endsAtLongDigitRun = true;
+                break;
+            }
+            run.length += digits;
+            j += digits;
+        } else {
+            ++run.length;
+            ++j;
+        }
+    }
+    return run;
+}
+
+}  // namespace
+
+bool IsAlnumChar(uint8_t byte) { return AlnumValue[byte] >= 0; }
+
+// A scan with look-ahead. The mode only moves from numeric towards byte: a
+// numeric start falls back to alphanumeric when a non-digit comes too early,
+// and alphanumeric to byte when an other byte does.
+void NextSegment(StreamState& state, const uint8_t* input, int32_t inputLength) {
+    int32_t i = state.start;
+    if (i >= inputLength) {
+        state.length = 0;
+        return;
+    }
+    int32_t mode = StartingMode(input[i]);
+    int32_t count = 0;
+    while (i < inputLength) {
+        uint8_t byte = input[i];
+        if (mode == kModeNumeric) {
+            if (IsDigit(byte)) {
+                ++count;
+                ++i;
+                continue;
+            }
+            if (count >= kMinNumericRun) break;
+            mode = kModeAlnum;  // and the same byte goes on below
+        }
+        if (mode == kModeAlnum) {
+            if (IsAlnumChar(byte)) {
+                if (!IsDigit(byte)) {
+                    ++count;
+                    ++i;
+                    continue;
+                }
+                int32_t digits = DigitRunAt(input, i, inputLength);
+                if (digits >= kMinNumericRun) break;
+                count += digits;
+                i += digits;
+                continue;
+            }
+            if (count >= kMinAlnumRun) break;
+            mode = kModeByte;  // and the same byte goes on below
+        }
+        if (!IsAlnumChar(byte)) {
+            ++count;
+            ++i;
+            continue;
+        }
+        AlnumRun run = MeasureAlnumRun(input, i, inputLength);
+        if (run.length >= kMinAlnumRun) break;
+        count += run.length;
+        if (run.endsAtLongDigitRun) break;
+        i += run.length;
+    }
+    state.mode = mode;
+    state.length = count;
+}
+
+int32_t SegmentBits(int32_t mode, int32_t length, int32_t versionGroup) {
+    int32_t header = 4 + CharCountBits[versionGroup][mode - 1];
+    switch (mode) {
+        case kModeNumeric: {
+            constexpr int32_t kTailBits[3] = {0, 4, 7};  // by digits left over
+            return header + 10 * (length / 3) + kTailBits[length % 3];
+        }
+        case kModeAlnum:
+            return header + 11 * (length / 2) + 6 * (length % 2);
+        default:
+            return header + 8 * length;
+    }
+}
+
+namespace {
+
+// The smallest version whose capacity at the level holds bits, or 41.
+int32_t SmallestVersionFor(int32_t bits, int32_t level) {
+    int32_t bytes = (bits + 7) / 8;
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
+        if (VersionRowOf(version).dataCapacity[level] >= bytes) return version;
+    return kMaxVersion + 1;
+}
+
+}  // namespace
+
+// Counts with the narrowest count widths first and widens them only when the
+// version found needs it; each search starts again at version 1.
+int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level,
+                      int32_t* dataBits) {
+    int32_t bits = 0;
+    int32_t segmentsOfMode[4] = {};
+    ForEachSegment(input, inputLength, [&](const Segment& segment) {
+        bits += SegmentBits(segment.mode, segment.length, 0);
+        ++segmentsOfMode[segment.mode];
+    });
+    int32_t version = SmallestVersionFor(bits, level);
+    if (version >= 10) {
+        bits += 2 * segmentsOfMode[kModeNumeric] + 2 * segmentsOfMode[kModeAlnum] +
+                8 * segmentsOfMode[kModeByte];
+        version = SmallestVersionFor(bits, level);
+    }
+    if (version >= 27) {
+        bits += 2 * segmentsOfMode[kModeNumeric] + 2 * segmentsOfMode[kModeAlnum];
+        version = SmallestVersionFor(bits, level);
+    }
+    if (version > kMaxVersion) return 0;
+    if (dataBits != nullptr) *dataBits = bits;
+    return version;
+}

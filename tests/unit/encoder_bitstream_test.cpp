@@ -1,0 +1,128 @@
+// The bit stream: what each segment encoder writes, and the whole data
+// codeword sequence that an encode builds (segments, terminator, pad).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "encoder/segment_encoders.h"
+#include "encoder_test_support.h"
+#include "test_files.h"
+
+namespace {
+
+using encodertest::BitString;
+using encodertest::Bytes;
+using encodertest::WithoutSpaces;
+
+// The bits that one segment of the whole input writes at the version group.
+std::string SegmentStream(const std::string& input, int32_t mode, int32_t versionGroup = 0) {
+    std::vector<uint8_t> codewords(input.size() + 8, 0);
+    StreamState state{};
+    state.mode = mode;
+    state.length = static_cast<int32_t>(input.size());
+    state.versionGroup = versionGroup;
+    EncodeSegment(state, Bytes(input), codewords.data());
+    // The byte being filled holds its bits in its low end.
+    if (state.bitCount > 0) codewords[state.byteIndex] <<= 8 - state.bitCount;
+    return BitString(codewords.data(), 8 * state.byteIndex + state.bitCount);
+}
+
+TEST(EncoderBitStream, SegmentsAtVersionOne) {
+    struct Case {
+        const char* input;
+        int32_t mode;
+        const char* bits;
+    };
+    const Case cases[] = {
+        {"01234567", kModeNumeric, "0001 0000001000 0000001100 0101011001 1000011"},
+        {"12", kModeNumeric, "0001 0000000010 0001100"},
+        {"007", kModeNumeric, "0001 0000000011 0000000111"},
+        {"000", kModeNumeric, "0001 0000000011 0000000000"},
+        {"1234", kModeNumeric, "0001 0000000100 0001111011 0100"},
+        {"AB", kModeAlnum, "0010 000000010 00111001101"},
+        {"HELLO WORLD", kModeAlnum,
+         "0010 000001011 01100001011 01111000110 10001011100 10110111000 10011010100 001101"},
+        {"a", kModeByte, "0100 00000001 01100001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SegmentStream(c.input, c.mode), WithoutSpaces(c.bits)) << c.input;
+}
+
+TEST(EncoderBitStream, ByteSegmentsKeepEveryByteAsItIs) {
+    std::string input = std::string("\x00\x80\xFF", 3);
+    EXPECT_EQ(SegmentStream(input, kModeByte),
+              WithoutSpaces("0100 00000011 00000000 10000000 11111111"));
+}
+
+TEST(EncoderBitStream, CountWidthsGrowWithTheVersionGroup) {
+    EXPECT_EQ(SegmentStream(std::string(300, 'a'), kModeByte, 1).substr(0, 20),
+              WithoutSpaces("0100 0000000100101100"));
+    EXPECT_EQ(SegmentStream("1", kModeNumeric, 1), WithoutSpaces("0001 000000000001 0001"));
+    EXPECT_EQ(SegmentStream("1", kModeNumeric, 2), WithoutSpaces("0001 00000000000001 0001"));
+    EXPECT_EQ(SegmentStream("A", kModeAlnum, 1), WithoutSpaces("0010 00000000001 001010"));
+    EXPECT_EQ(SegmentStream("A", kModeAlnum, 2), WithoutSpaces("0010 0000000000001 001010"));
+}
+
+TEST(EncoderBitStream, PutBitsCrossesByteBoundaries) {
+    uint8_t codewords[4] = {};
+    StreamState state{};
+    PutBits(state, codewords, 0b101, 3);
+    PutBits(state, codewords, 0xFFFF, 16);
+    PutBits(state, codewords, 0, 4);
+    EXPECT_EQ(state.byteIndex, 2);
+    EXPECT_EQ(state.bitCount, 7);
+    EXPECT_EQ(codewords[0], 0b10111111);
+    EXPECT_EQ(codewords[1], 0xFF);
+    EXPECT_EQ(codewords[2], 0b1110000);  // the 7 newest bits, in the low end
+}
+
+// Whole data codeword sequences: segments, the terminator cut short at the
+// capacity, zero bits to the byte boundary and the alternating pad codewords.
+TEST(EncoderBitStream, DataCodewordsOfWholeEncodes) {
+    struct Case {
+        const char* input;
+        int32_t eccSetting;
+        std::vector<int> codewords;
+    };
+    const Case cases[] = {
+        {"01234567", 15, {16, 32, 12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17}},
+        {"HELLO WORLD", 25, {32, 91, 11, 120, 209, 114, 220, 77, 67, 64, 236, 17, 236}},
+        // ends on a byte boundary: one zero byte, then the pad
+        {"AB", 15, {32, 17, 205, 0, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17}},
+        // 3 free bits: they are filled and a zero byte follows
+        {"12", 15, {16, 8, 96, 0, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17}},
+        // 6 free bits: only they are filled
+        {"1", 15, {16, 4, 64, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17, 236}},
+    };
+    testfiles::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto encoder = encodertest::MakeEncoder(c.input, c.eccSetting);
+        encodertest::SetOutputPath(*encoder, dir.Path("symbol.bmp"));
+        ASSERT_TRUE(encoder->EncodeSymbol(encodertest::Length(c.input)));
+        EXPECT_EQ(encoder->LastVersion(), 1);
+        std::vector<int> written(encoder->dataCodewords,
+                                 encoder->dataCodewords + c.codewords.size());
+        EXPECT_EQ(written, c.codewords);
+        EXPECT_EQ(encoder->dataCodewords[c.codewords.size()], 0) << "nothing past the capacity";
+    }
+}
+
+// 7089 digits at L fill version 40's 2956 codewords to the last bit: no
+// terminator and no pad. The digits 123 repeat, so the stream's data part
+// repeats 0001111011 after its 18 header bits.
+TEST(EncoderBitStream, StreamThatFillsTheCapacityHasNoTerminator) {
+    std::string digits;
+    while (digits.size() < 7089) digits += "123";
+    testfiles::TempDir dir;
+    auto encoder = encodertest::MakeEncoder(digits, 7);
+    encodertest::SetOutputPath(*encoder, dir.Path("full.bmp"));
+    ASSERT_TRUE(encoder->EncodeSymbol(7089));
+    EXPECT_EQ(encoder->LastVersion(), 40);
+    std::string bits = BitString(encoder->dataCodewords, 8 * kMaxDataCodewords);
+    EXPECT_EQ(bits.substr(0, 18), WithoutSpaces("0001 01101110110001"));  // count 7089
+    EXPECT_EQ(bits.substr(bits.size() - 20), "00011110110001111011");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The reference vectors: every input with its settings gives exactly the
+// bitmap beside it, with the version and mask the manifest names; a "fail"
+// row encodes nothing and writes no file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "encoder/symbol_encoder.h"
+#include "encoder_test_support.h"
+#include "test_files.h"
+
+namespace {
+
+const std::string kVectorsDir = std::string(PALVIX_VECTORS_DIR) + "/encode/";
+
+struct VectorRow {
+    std::string name;
+    int32_t eccSetting;
+    int32_t scale;
+    std::string expected;  // file name of the bitmap, or "fail"
+    int32_t version;       // 0 for a fail row
+    int32_t mask;
+};
+
+std::vector<VectorRow> ReadManifest() {
+    std::vector<VectorRow> rows;
+    std::ifstream manifest(kVectorsDir + "MANIFEST.tsv");
+    std::string line;
+    while (std::getline(manifest, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        VectorRow row{};
+        std::string version, mask;
+        fields >> row.name >> row.eccSetting >> row.scale >> row.expected >> version >> mask;
+        row.version = version == "-" ? 0 : std::stoi(version);
+        row.mask = mask == "-" ? 0 : std::stoi(mask);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(EncoderVectors, EveryRowGivesItsBitmapExactly) {
+    std::vector<VectorRow> rows = ReadManifest();
+    ASSERT_FALSE(rows.empty()) << "no manifest in " << kVectorsDir;
+    testfiles::TempDir dir;
+    for (const VectorRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string input = testfiles::ReadFile(kVectorsDir + row.name + ".in");
+        ASSERT_FALSE(input.empty());
+        auto encoder = encodertest::MakeEncoder(input, row.eccSetting, row.scale);
+        std::string out = dir.Path(row.name + ".bmp");
+        encodertest::SetOutputPath(*encoder, out);
+        bool encoded = encoder->EncodeSymbol(encodertest::Length(input));
+        if (row.expected == "fail") {
+            EXPECT_FALSE(encoded);
+            EXPECT_FALSE(testfiles::Exists(out));
+            continue;
+        }
+        ASSERT_TRUE(encoded);
+        EXPECT_EQ(encoder->LastVersion(), row.version);
+        EXPECT_EQ(encoder->LastMask(), row.mask);
+        std::string expected = testfiles::ReadFile(kVectorsDir + row.expected);
+        std::string written = testfiles::ReadFile(out);
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected) << "the bitmap differs";
+    }
+}
+
+}  // namespace

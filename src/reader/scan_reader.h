@@ -1,25 +1,75 @@
+// The scanner reader: a thread that collects what a serial scanner sends,
+// frame by frame, writes each frame out as up to three part files and tells
+// the host program.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "encoder/symbol_encoder.h"
 #include "palvix.h"
+#include "platform/reader_thread.h"
+#include "platform/serial_port.h"
+
+inline constexpr uint32_t kFrameCapacity = 8192;
+inline constexpr uint32_t kStopWaitMs = 10;     // the longest CloseRead waits for the thread
+inline constexpr uint32_t kFramePauseMs = 10;   // rest after each frame
+inline constexpr char kTextPartFile[] = "temp.txt";
+inline constexpr char kImagePartFile[] = "temp.img";
+inline constexpr char kOtherPartFile[] = "temp.oth";
+
+struct ReaderRun;
 
 // The one scanner reader of the process.
+//   idle:    running 0, no port, no thread
+//   reading: running 1, port open, thread in ReadLoop
+//   open:    running 0, port open, no thread (the thread could not start)
 class ScanReader {
 public:
     ScanReader();
     virtual ~ScanReader();
 
+    // Starts reading (or, when reading already, takes the new folder and
+    // window). 1 when the reader runs afterwards, 0 otherwise.
     int32_t InitRead(PalvixWindow window, const char* folder);
+    // Stops the thread, waiting for it at most kStopWaitMs, and closes the
+    // port. Always 1.
     int32_t CloseRead();
 
-    int32_t running = 0;
-    PalvixWindow notifyWindow = nullptr;
-    void* portHandle = nullptr;
-    void* threadHandle = nullptr;
+    // Opens and sets up portName; on failure tells the user and gives 0.
+    int32_t OpenPort();
+    // The reader thread's body: frames until run is stopped.
+    void ReadLoop(ReaderRun& run);
+    // Writes the part files of one frame of length bytes.
+    void SplitFrame(const uint8_t* frame, uint32_t length);
+
+    // Copies outputFolder as it stands between two replacements.
+    void SnapshotOutputFolder(char (&folder)[kPathFieldSize]) const;
+
+    std::atomic<int32_t> running{0};
+    std::atomic<PalvixWindow> notifyWindow{nullptr};
+    std::atomic<platform::PortHandle> portHandle{nullptr};
+    platform::ThreadHandle threadHandle = nullptr;
     int32_t baudRate = 9600;
     char portName[16];
     char outputFolder[kPathFieldSize];
     char settingsPath[kPathFieldSize];
+
+    // How the thread is started; tests replace it to see a start fail.
+    platform::ThreadHandle (*startThread)(platform::ThreadEntry, void*) =
+        platform::StartSuspendedThread;
+
+private:
+    bool StoreOutputFolder(const char* folder);
+    bool StartThread();
+    // True when the thread was given up on while it may still read the port.
+    bool StopThread();
+    void DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length);
+    platform::ReadOutcome ReadOneByte(ReaderRun& run, uint8_t* byte);
+
+    // Even while outputFolder is whole, odd while InitRead replaces it.
+    std::atomic<uint32_t> folderVersion_{0};
+    // False when the host folder did not fit: no default place to write to.
+    bool outputFolderUsable_ = true;
+    ReaderRun* run_ = nullptr;
 };

@@ -1,0 +1,23 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/part_file.h"
+
+namespace platform {
+
+bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count) {
+    int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return false;
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t written = write(file, bytes + done, count - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += static_cast<uint32_t>(written);
+    }
+    close(file);
+    return done == count;
+}
+
+}  // namespace platform

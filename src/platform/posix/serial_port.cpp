@@ -1,0 +1,117 @@
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/serial_port.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kReadTimeoutMs = 200;  // a frame ends after this much silence
+
+// Line speeds termios can set: bits per second, and the constant for it.
+struct LineSpeed {
+    int32_t bitsPerSecond;
+    speed_t constant;
+};
+constexpr LineSpeed kLineSpeeds[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},
+    {150, B150},       {200, B200},       {300, B300},       {600, B600},
+    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+};
+
+bool FindLineSpeed(int32_t bitsPerSecond, speed_t* constant) {
+    for (const LineSpeed& speed : kLineSpeeds) {
+        if (speed.bitsPerSecond != bitsPerSecond) continue;
+        *constant = speed.constant;
+        return true;
+    }
+    return false;
+}
+
+// Port handles carry the descriptor plus one, so that descriptor 0 is not
+// mistaken for no port.
+int Descriptor(PortHandle port) { return static_cast<int>(reinterpret_cast<intptr_t>(port)) - 1; }
+PortHandle Handle(int descriptor) { return reinterpret_cast<PortHandle>(intptr_t{descriptor} + 1); }
+
+bool ConfigurePort(int port, int32_t baudRate) {
+    speed_t speed;
+    if (!FindLineSpeed(baudRate, &speed)) return false;
+    termios settings;
+    if (tcgetattr(port, &settings) != 0) return false;
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (cfsetispeed(&settings, speed) != 0 || cfsetospeed(&settings, speed) != 0) return false;
+    return tcsetattr(port, TCSANOW, &settings) == 0;
+}
+
+}  // namespace
+
+PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
+    int port = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (port < 0) return nullptr;
+    // Unshared, as the port is on Windows: nobody else may open it meanwhile.
+    if (ioctl(port, TIOCEXCL) != 0 || !ConfigurePort(port, baudRate)) {
+        close(port);
+        return nullptr;
+    }
+    return Handle(port);
+}
+
+void CloseSerialPort(PortHandle port, bool readerMayTouchIt) {
+    int descriptor = Descriptor(port);
+    tcflush(descriptor, TCIOFLUSH);
+    int nothing = readerMayTouchIt ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    if (nothing >= 0) {
+        // Closes the port and leaves its number to a file that reads nothing.
+        dup3(nothing, descriptor, O_CLOEXEC);
+        close(nothing);
+        return;
+    }
+    close(descriptor);
+}
+
+void ReportPortUnavailable(const char* portName) {
+    char text[32];
+    int length = std::snprintf(text, sizeof text, "can't open %s \n", portName);
+    if (length > 0) {
+        ssize_t ignored = write(STDERR_FILENO, text, static_cast<size_t>(length));
+        (void)ignored;
+    }
+}
+
+StoppableRead::~StoppableRead() {
+    for (int end : stopPipe_)
+        if (end >= 0) close(end);
+}
+
+bool StoppableRead::Create() { return pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) == 0; }
+
+void StoppableRead::RaiseStop() {
+    const char stop = 1;
+    ssize_t ignored = write(stopPipe_[1], &stop, 1);
+    (void)ignored;
+}
+
+ReadOutcome StoppableRead::ReadByte(PortHandle port, uint8_t* byte) {
+    pollfd waits[] = {{stopPipe_[0], POLLIN, 0}, {Descriptor(port), POLLIN, 0}};
+    int ready = poll(waits, 2, kReadTimeoutMs);
+    // The stop comes first: after it the port may already be closed.
+    if (ready > 0 && (waits[0].revents & POLLIN) != 0) return ReadOutcome::kStopped;
+    if (ready <= 0 || (waits[1].revents & POLLIN) == 0) return ReadOutcome::kNoByte;
+    return read(Descriptor(port), byte, 1) == 1 ? ReadOutcome::kByte : ReadOutcome::kNoByte;
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/serial_port.h"
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD kInputQueueBytes = 8192;
+constexpr DWORD kOutputQueueBytes = 1024;
+constexpr DWORD kReadTimeoutMs = 200;  // a frame ends after this much silence
+
+bool ConfigurePort(HANDLE port, int32_t baudRate) {
+    SetupComm(port, kInputQueueBytes, kOutputQueueBytes);
+    DCB settings = {};
+    settings.DCBlength = sizeof settings;
+    GetCommState(port, &settings);
+    settings.BaudRate = static_cast<DWORD>(baudRate);
+    settings.ByteSize = 8;
+    settings.Parity = NOPARITY;
+    settings.StopBits = ONESTOPBIT;
+    if (!SetCommState(port, &settings)) return false;
+    // A read returns as soon as one byte is there, or after 200 ms with none.
+    COMMTIMEOUTS timeouts = {};
+    timeouts.ReadTotalTimeoutConstant = kReadTimeoutMs;
+    SetCommTimeouts(port, &timeouts);
+    return true;
+}
+
+}  // namespace
+
+PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
+    // Overlapped, so that the reader thread can wait on its read and on the
+    // stop signal together.
+    HANDLE port = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED, nullptr);
+    if (port == INVALID_HANDLE_VALUE) return nullptr;
+    if (!ConfigurePort(port, baudRate)) {
+        CloseHandle(port);
+        return nullptr;
+    }
+    return port;
+}
+
+void CloseSerialPort(PortHandle port, bool) {
+    PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    CloseHandle(port);
+}
+
+void ReportPortUnavailable(const char* portName) {
+    char text[32];
+    std::snprintf(text, sizeof text, "can't open %s ", portName);
+    MessageBoxA(nullptr, text, "Error", MB_ICONWARNING | MB_OK);
+}
+
+StoppableRead::~StoppableRead() {
+    if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
+    if (readEvent_ != nullptr) CloseHandle(readEvent_);
+}
+
+bool StoppableRead::Create() {
+    static_assert(sizeof overlapped_ >= sizeof(OVERLAPPED));
+    stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    readEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return stopEvent_ != nullptr && readEvent_ != nullptr;
+}
+
+void StoppableRead::RaiseStop() { SetEvent(stopEvent_); }
+
+ReadOutcome StoppableRead::ReadByte(PortHandle port, uint8_t* byte) {
+    auto* overlapped = reinterpret_cast<OVERLAPPED*>(overlapped_);
+    *overlapped = OVERLAPPED{};
+    overlapped->hEvent = readEvent_;
+    ResetEvent(readEvent_);
+    DWORD count = 0;
+    if (!ReadFile(port, &received_, 1, nullptr, overlapped)) {
+        if (GetLastError() != ERROR_IO_PENDING) return ReadOutcome::kNoByte;
+        HANDLE waits[] = {stopEvent_, readEvent_};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+            // The read must be over before anything it writes into goes away.
+            CancelIoEx(port, overlapped);
+            GetOverlappedResult(port, overlapped, &count, TRUE);
+            return ReadOutcome::kStopped;
+        }
+    }
+    if (!GetOverlappedResult(port, overlapped, &count, FALSE) || count != 1)
+        return ReadOutcome::kNoByte;
+    *byte = received_;
+    return ReadOutcome::kByte;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "reader/frame_layout.h"
+
+#include "boundary/payload.h"
+
+namespace {
+
+constexpr uint8_t kCarriageReturn = 0x0D;
+
+}  // namespace
+
+FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n) {
+    // Scanners end a scan with a carriage return; only one is theirs.
+    if (n > 0 && frame[n - 1] == kCarriageReturn) --n;
+
+    FrameLayout layout;
+    PartLengths parts;
+    if (!ReadPayloadTrailer(frame, n, &parts)) {
+        layout.text = {0, n};
+        return layout;
+    }
+    layout.text = {0, parts.text};
+    layout.image = {parts.text, parts.image};
+    layout.other = {parts.text + parts.image, parts.other};
+    return layout;
+}

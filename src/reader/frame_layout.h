@@ -1,0 +1,23 @@
+// Where the parts of one received frame lie. Plain code: no file, no port.
+#pragma once
+
+#include <cstdint>
+
+// A run of bytes inside a frame.
+struct FrameSpan {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+// The bytes of a frame that go to each part file. An empty span leaves its
+// file empty.
+struct FrameLayout {
+    FrameSpan text;   // "temp.txt": the text part, or the whole frame
+    FrameSpan image;  // "temp.img"
+    FrameSpan other;  // "temp.oth"
+};
+
+// Splits the n bytes at frame: one trailing carriage return is dropped, then a
+// frame that carries the payload trailer is cut along its three lengths and
+// any other frame goes whole to the text part.
+FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n);

@@ -1,0 +1,377 @@
+#include "reader/reader_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "test_files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "exports/library.h"
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "reader/scan_reader.h"
+
+extern char** environ;
+#endif
+
+namespace readertest {
+
+bool WaitUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + kHangBound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::string Payload(const std::string& text, const std::string& image, const std::string& other) {
+    std::string bytes = text + image + other;
+    for (std::size_t length : {other.size(), image.size(), text.size()}) {
+        bytes.push_back(static_cast<char>(length & 0xFF));
+        bytes.push_back(static_cast<char>(length >> 8));
+    }
+    bytes.push_back('N');
+    bytes.push_back(static_cast<char>(0xFF));
+    return bytes;
+}
+
+void ScannerLine::SendFrame(const std::string& bytes) {
+    Send(bytes);
+    std::this_thread::sleep_for(300ms);
+}
+
+Host::~Host() {
+#ifdef _WIN32
+    if (window_ != nullptr) PostMessageA(static_cast<HWND>(window_), WM_CLOSE, 0, 0);
+    if (thread_.joinable()) thread_.join();
+#endif
+}
+
+void Host::SetCaptureFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folder_ = folder;
+}
+
+bool Host::WaitForCaptures(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, kHangBound, [&] { return captures_.size() >= count; });
+}
+
+std::vector<Capture> Host::Captures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return captures_;
+}
+
+void Host::BlockNotifications() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    blocked_ = true;
+}
+
+void Host::Unblock() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        blocked_ = false;
+    }
+    changed_.notify_all();
+}
+
+void Host::Record() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return !blocked_; });
+    captures_.push_back({testfiles::ReadFile(folder_ + "temp.txt"),
+                         testfiles::ReadFile(folder_ + "temp.img"),
+                         testfiles::ReadFile(folder_ + "temp.oth")});
+    changed_.notify_all();
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::string EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+constexpr UINT kRunJob = WM_APP + 1;
+
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* host = reinterpret_cast<Host*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == 255 && lParam == 0 && host != nullptr) host->Record();
+        return 0;
+    case kRunJob:
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+ScannerLine::ScannerLine() {
+    portName_ = EnvironmentText("PALVIX_TEST_PORT");
+    std::string path = EnvironmentText("PALVIX_TEST_SCANNER");
+    if (portName_.empty() || path.empty()) return;
+    // Wine's drive Z: is the Unix root.
+    std::string windowsPath = "Z:" + path;
+    for (char& c : windowsPath)
+        if (c == '/') c = '\\';
+    HANDLE scanner = CreateFileA(windowsPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (scanner == INVALID_HANDLE_VALUE) return;
+    scanner_ = scanner;
+    ready_ = true;
+}
+
+ScannerLine::~ScannerLine() {
+    if (scanner_ != nullptr) CloseHandle(scanner_);
+}
+
+void ScannerLine::Send(const std::string& bytes) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(scanner_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::string MissingPortName() { return EnvironmentText("PALVIX_TEST_MISSING_PORT"); }
+
+Host::Host(const std::string& captureFolder) : folder_(captureFolder) {
+    std::mutex started;
+    std::condition_variable ready;
+    bool made = false;
+    thread_ = std::thread([&] {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = HostWindowProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "PalvixTestHost";
+        RegisterClassA(&windowClass);
+        HWND window = CreateWindowExA(0, "PalvixTestHost", "Palvix test host", WS_OVERLAPPEDWINDOW,
+                                      0, 0, 200, 100, nullptr, nullptr, windowClass.hInstance,
+                                      nullptr);
+        if (window != nullptr) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        {
+            std::lock_guard<std::mutex> lock(started);
+            window_ = window;
+            made = true;
+        }
+        ready.notify_all();
+        if (window == nullptr) return;
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    });
+    std::unique_lock<std::mutex> lock(started);
+    ready.wait(lock, [&] { return made; });
+}
+
+PalvixWindow Host::Window() const { return static_cast<HWND>(window_); }
+
+void Host::Run(const std::function<void()>& job) {
+    SendMessageA(static_cast<HWND>(window_), kRunJob, 0, reinterpret_cast<LPARAM>(&job));
+}
+
+struct ReaderUnderTest::State {
+    std::unique_ptr<LoadedLibrary> library;
+};
+
+ReaderUnderTest::ReaderUnderTest(const std::string& port, int32_t baudRate) : state_(new State) {
+    // Only in a copy of this program made for the test: the build folder
+    // must keep no settings file.
+    if (EnvironmentText("PALVIX_TEST_PORT").empty()) return;
+    testfiles::WriteFile(testfiles::HostFolder() + "Tessival.ini",
+                         "[SCAN]\r\nPort=" + port + "\r\nBaudrate=" + std::to_string(baudRate) +
+                             "\r\n");
+    state_->library = std::make_unique<LoadedLibrary>();
+}
+
+ReaderUnderTest::~ReaderUnderTest() = default;
+
+bool ReaderUnderTest::Loaded() const { return state_->library && state_->library->Loaded(); }
+
+int32_t ReaderUnderTest::InitRead(PalvixWindow window, const char* folder) {
+    return state_->library->InitRead(window, folder);
+}
+
+int32_t ReaderUnderTest::CloseRead() {
+    return state_->library->Loaded() ? state_->library->CloseRead() : 1;
+}
+
+void ReaderUnderTest::Unload() { state_->library->Unload(); }
+
+int ThreadCount() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+int HandleCount() {
+    // SystemHandleInformation (16): every open handle of the system.
+    struct HandleEntry {
+        ULONG processId;
+        UCHAR objectType, flags;
+        USHORT value;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (query == nullptr) return -1;
+    std::vector<unsigned char> buffer(1 << 20);
+    ULONG needed = 0;
+    while (query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) != 0) {
+        if (buffer.size() > (64u << 20)) return -1;
+        buffer.resize(buffer.size() * 2);
+    }
+    ULONG total = *reinterpret_cast<ULONG*>(buffer.data());
+    auto* entries = reinterpret_cast<HandleEntry*>(buffer.data() + sizeof(ULONG_PTR));
+    int count = 0;
+    for (ULONG i = 0; i < total; ++i)
+        if (entries[i].processId == GetCurrentProcessId()) ++count;
+    return count;
+}
+
+std::string StandardErrorOf(const std::function<void()>& job) {
+    job();
+    return "";
+}
+
+#else  // Linux
+
+namespace {
+
+Host* currentHost = nullptr;
+
+void HostHandler(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == 0x0100 && wParam == 255 && lParam == 0 && currentHost != nullptr)
+        currentHost->Record();
+}
+
+int CountEntries(const char* folder) {
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+ScannerLine::ScannerLine() {
+    char pattern[] = "/tmp/palvix-serial-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    std::string port = "pty,raw,echo=0,link=" + dir_ + "/port";
+    std::string scanner = "pty,raw,echo=0,link=" + dir_ + "/scanner";
+    const char* argv[] = {"socat", port.c_str(), scanner.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "socat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+    socat_ = pid;
+    if (!WaitUntil([&] {
+            return testfiles::Exists(dir_ + "/port") && testfiles::Exists(dir_ + "/scanner");
+        }))
+        return;
+    portName_ = std::filesystem::canonical(dir_ + "/port").string();
+    scanner_ = open((dir_ + "/scanner").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    ready_ = scanner_ >= 0 && portName_.size() < 16;
+}
+
+ScannerLine::~ScannerLine() {
+    if (scanner_ >= 0) close(scanner_);
+    if (socat_ > 0) {
+        kill(socat_, SIGTERM);
+        waitpid(socat_, nullptr, 0);
+    }
+    std::error_code error;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, error);
+}
+
+void ScannerLine::Send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = write(scanner_, bytes.data() + done, bytes.size() - done);
+        ASSERT_GT(written, 0);
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+std::string MissingPortName() { return "/dev/nosuchtty"; }
+
+Host::Host(const std::string& captureFolder) : folder_(captureFolder) { currentHost = this; }
+
+PalvixWindow Host::Window() const { return HostHandler; }
+
+void Host::Run(const std::function<void()>& job) { job(); }
+
+struct ReaderUnderTest::State {
+    std::unique_ptr<ScanReader> reader;
+};
+
+ReaderUnderTest::ReaderUnderTest(const std::string& port, int32_t baudRate)
+    : state_(new State{std::make_unique<ScanReader>()}) {
+    std::memset(state_->reader->portName, 0, sizeof state_->reader->portName);
+    std::strncpy(state_->reader->portName, port.c_str(), sizeof state_->reader->portName - 1);
+    state_->reader->baudRate = baudRate;
+}
+
+ReaderUnderTest::~ReaderUnderTest() = default;
+
+bool ReaderUnderTest::Loaded() const { return state_->reader != nullptr; }
+
+int32_t ReaderUnderTest::InitRead(PalvixWindow window, const char* folder) {
+    return state_->reader->InitRead(window, folder);
+}
+
+int32_t ReaderUnderTest::CloseRead() {
+    return state_->reader != nullptr ? state_->reader->CloseRead() : 1;
+}
+
+void ReaderUnderTest::Unload() { state_->reader.reset(); }
+
+int ThreadCount() { return CountEntries("/proc/self/task"); }
+int HandleCount() { return CountEntries("/proc/self/fd"); }
+
+std::string StandardErrorOf(const std::function<void()>& job) {
+    testfiles::TempDir dir;
+    std::string path = dir.Path("stderr");
+    int saved = dup(STDERR_FILENO);
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    job();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    return testfiles::ReadFile(path);
+}
+
+#endif
+
+}  // namespace readertest

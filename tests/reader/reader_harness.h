@@ -1,0 +1,132 @@
+// What the reader's tests stand on: a scanner on the far end of a serial
+// line, a host with a window (a handler on Linux) that copies the part files
+// away on every notification, and the reader as the host reaches it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "palvix.h"
+
+namespace readertest {
+
+using namespace std::chrono_literals;
+
+// Generous bound for anything that should happen within a second: it only
+// catches hangs.
+inline constexpr auto kHangBound = 10s;
+
+// The far end of a pseudo-terminal pair: bytes written here reach the port
+// that PortName() names. Under Wine the pair is made by the test launcher;
+// on Linux by a socat started here.
+class ScannerLine {
+public:
+    ScannerLine();
+    ~ScannerLine();
+    ScannerLine(const ScannerLine&) = delete;
+    ScannerLine& operator=(const ScannerLine&) = delete;
+
+    bool Ready() const { return ready_; }
+    // The port name for the reader: "COMn" under Wine, the device on Linux.
+    const std::string& PortName() const { return portName_; }
+    void Send(const std::string& bytes);
+    // Sends a frame and then the silence that ends it.
+    void SendFrame(const std::string& bytes);
+
+private:
+    bool ready_ = false;
+    std::string portName_;
+#ifdef _WIN32
+    void* scanner_ = nullptr;
+#else
+    int scanner_ = -1;
+    int socat_ = -1;
+    std::string dir_;
+#endif
+};
+
+// A port name that no device answers to.
+std::string MissingPortName();
+
+// The three part files as the host found them when it was told.
+struct Capture {
+    std::string text, image, other;
+    bool operator==(const Capture&) const = default;
+};
+
+// The host program: a window with a message loop on a thread of its own
+// (a handler on Linux) that reads the part files in captureFolder on every
+// notification.
+class Host {
+public:
+    explicit Host(const std::string& captureFolder);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    PalvixWindow Window() const;
+    // Runs job on the window's thread (the calling thread on Linux).
+    void Run(const std::function<void()>& job);
+    void SetCaptureFolder(const std::string& folder);
+    // Waits until count notifications have been seen; false after kHangBound.
+    bool WaitForCaptures(std::size_t count);
+    std::vector<Capture> Captures();
+    // While blocked, the handler does not return (and on Windows the window
+    // handles nothing) until Unblock.
+    void BlockNotifications();
+    void Unblock();
+
+    void Record();  // the handler's work
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Capture> captures_;
+    std::string folder_;
+    bool blocked_ = false;
+#ifdef _WIN32
+    std::thread thread_;
+    void* window_ = nullptr;
+#endif
+};
+
+// The reader as the host reaches it: Palvix.dll loaded with a settings file
+// naming the port (Windows), or a ScanReader of its own set to the port
+// (Linux, where the library's one reader would read the build folder's
+// settings).
+class ReaderUnderTest {
+public:
+    ReaderUnderTest(const std::string& port, int32_t baudRate = 9600);
+    ~ReaderUnderTest();
+    bool Loaded() const;
+    int32_t InitRead(PalvixWindow window, const char* folder);
+    int32_t CloseRead();
+    // FreeLibrary without CloseRead (Linux: the reader's destruction).
+    void Unload();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Threads of this process, and (Windows) its open handles.
+int ThreadCount();
+int HandleCount();
+
+// Waits until done() holds; false after kHangBound.
+bool WaitUntil(const std::function<bool()>& done);
+
+// A payload as the encoder packs it: parts, then O, I, T, 'N', 0xFF.
+std::string Payload(const std::string& text, const std::string& image, const std::string& other);
+
+// Text written to standard error while job runs (Linux).
+std::string StandardErrorOf(const std::function<void()>& job);
+
+}  // namespace readertest

@@ -1,0 +1,174 @@
+// Splitting a received frame into the three part files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reader/frame_layout.h"
+#include "reader/scan_reader.h"
+#include "test_files.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+// A payload as the encoder packs it: the parts, then O, I, T, 'N', 0xFF.
+std::string Payload(const std::string& text, const std::string& image, const std::string& other) {
+    std::string bytes = text + image + other;
+    for (std::size_t length : {other.size(), image.size(), text.size()}) {
+        bytes.push_back(static_cast<char>(length & 0xFF));
+        bytes.push_back(static_cast<char>(length >> 8));
+    }
+    return bytes + Bytes({0x4E, 0xFF});
+}
+
+std::string Prefixed(char first, const std::string& rest) {
+    std::string bytes(1, first);
+    bytes.append(rest);
+    return bytes;
+}
+
+std::string Cut(const std::string& frame, const FrameSpan& span) {
+    return frame.substr(span.offset, span.length);
+}
+
+TEST(FrameLayout, PartsOfEachKindOfFrame) {
+    const std::string longText(300, 't');
+    const struct {
+        const char* name;
+        std::string frame;
+        std::string text, image, other;
+    } cases[] = {
+        {"payload and carriage return", Payload("hello", "", "abc") + "\r", "hello", "", "abc"},
+        {"payload without carriage return", Payload("hi", "IMG", "o"), "hi", "IMG", "o"},
+        {"empty image part", Payload("text", "", "other"), "text", "", "other"},
+        {"image part only", Payload("", "\x01\x02\r", ""), "", "\x01\x02\r", ""},
+        {"long text part", Payload(longText, "i", ""), longText, "i", ""},
+        {"trailer alone", Payload("", "", ""), "", "", ""},
+        {"five bytes ending in 0xFF", Bytes({'a', 'b', 0xFF, 0x01, 0xFF}),
+         Bytes({'a', 'b', 0xFF, 0x01, 0xFF}), "", ""},
+        {"lengths one short", Prefixed('x', Payload("hello", "", "abc")),
+         Prefixed('x', Payload("hello", "", "abc")), "", ""},
+        {"lengths one too many", Payload("hello", "", "abc").substr(1),
+         Payload("hello", "", "abc").substr(1), "", ""},
+        {"last byte not 0xFF", Payload("ab", "", "").substr(0, 9) + "\x7F",
+         Payload("ab", "", "").substr(0, 9) + "\x7F", "", ""},
+        {"marker byte not checked", [] {
+             std::string p = Payload("ab", "c", "");
+             p[p.size() - 2] = 'Q';
+             return p;
+         }(), "ab", "c", ""},
+        {"plain text", "SCAN 123", "SCAN 123", "", ""},
+        {"only one carriage return dropped", "IN TEXT\r\r", "IN TEXT\r", "", ""},
+        {"carriage return alone", "\r", "", "", ""},
+        {"carriage return inside kept", "a\rb", "a\rb", "", ""},
+        {"payload before two carriage returns", Payload("a", "", "") + "\r\r",
+         Payload("a", "", "") + "\r", "", ""},
+        {"seven bytes ending in 0xFF", Bytes({0, 0, 0, 0, 0, 0, 0xFF}),
+         Bytes({0, 0, 0, 0, 0, 0, 0xFF}), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.frame.data());
+        FrameLayout layout = LayOutFrame(bytes, static_cast<uint32_t>(c.frame.size()));
+        EXPECT_EQ(Cut(c.frame, layout.text), c.text);
+        EXPECT_EQ(Cut(c.frame, layout.image), c.image);
+        EXPECT_EQ(Cut(c.frame, layout.other), c.other);
+    }
+}
+
+// A reader whose output folder is set directly: SplitFrame alone, no port.
+class SplitFrameTest : public ::testing::Test {
+protected:
+    void UseFolder(const std::string& folder) {
+        ASSERT_LT(folder.size(), sizeof reader.outputFolder);
+        std::memset(reader.outputFolder, 0, sizeof reader.outputFolder);
+        std::memcpy(reader.outputFolder, folder.data(), folder.size());
+    }
+    void Split(const std::string& frame) {
+        reader.SplitFrame(reinterpret_cast<const uint8_t*>(frame.data()),
+                          static_cast<uint32_t>(frame.size()));
+    }
+
+    testfiles::TempDir dir;
+    ScanReader reader;
+};
+
+struct ManifestRow {
+    std::string frame, text, image, other;
+};
+
+std::vector<ManifestRow> ReadManifest(const std::string& path) {
+    std::vector<ManifestRow> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        ManifestRow row;
+        std::getline(fields, row.frame, '\t');
+        std::getline(fields, row.text, '\t');
+        std::getline(fields, row.image, '\t');
+        std::getline(fields, row.other, '\t');
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(SplitFrameTest, ReferenceFramesGiveTheirFilesByteForByte) {
+    const std::string vectors = std::string(PALVIX_VECTORS_DIR) + "/frames/";
+    std::vector<ManifestRow> rows = ReadManifest(vectors + "MANIFEST.tsv");
+    ASSERT_FALSE(rows.empty()) << vectors;
+    UseFolder(dir.Folder());
+    for (const ManifestRow& row : rows) {
+        SCOPED_TRACE(row.frame);
+        // Left over from an earlier frame: every file must be rewritten.
+        for (const char* name : {"temp.txt", "temp.img", "temp.oth"})
+            dir.Write(name, "stale contents of an earlier frame");
+        std::string frame = testfiles::ReadFile(vectors + row.frame);
+        ASSERT_FALSE(frame.empty());
+        Split(frame);
+        EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.txt")), testfiles::ReadFile(vectors + row.text));
+        EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.img")), testfiles::ReadFile(vectors + row.image));
+        EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.oth")), testfiles::ReadFile(vectors + row.other));
+    }
+}
+
+TEST_F(SplitFrameTest, TextAfterPayloadEmptiesTheOtherTwoFiles) {
+    UseFolder(dir.Folder());
+    Split(Payload("text", "image", "other"));
+    ASSERT_EQ(testfiles::ReadFile(dir.Path("temp.img")), "image");
+    Split("plain scan\r");
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.txt")), "plain scan");
+    EXPECT_TRUE(testfiles::Exists(dir.Path("temp.img")));
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.img")), "");
+    EXPECT_TRUE(testfiles::Exists(dir.Path("temp.oth")));
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.oth")), "");
+}
+
+TEST_F(SplitFrameTest, FolderWithoutSeparatorIsAPlainPrefix) {
+    UseFolder(dir.Path("scans"));
+    Split(Payload("t", "i", "o"));
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("scanstemp.txt")), "t");
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("scanstemp.img")), "i");
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("scanstemp.oth")), "o");
+    EXPECT_FALSE(testfiles::Exists(dir.Path("temp.txt")));
+}
+
+TEST_F(SplitFrameTest, FileThatCannotBeCreatedIsSkipped) {
+    UseFolder(dir.Folder());
+    // A folder in the way of temp.img: that file alone cannot be written.
+    std::filesystem::create_directory(dir.Path("temp.img"));
+    Split(Payload("text", "image", "other"));
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.txt")), "text");
+    EXPECT_EQ(testfiles::ReadFile(dir.Path("temp.oth")), "other");
+}
+
+}  // namespace

@@ -33,8 +33,11 @@ run_tree() {
 
 mkdir -p build build-win32 build-win64 build-asan
 run_tree build || status=1
-run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake || status=1
 run_tree build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake || status=1
+# The 32-bit tree after the 64-bit one: it packs both into the release zip
+# (x86/, x64/) and checks that the two DLLs write the same files.
+run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DPALVIX_WIN64_TREE="$PWD/build-win64" || status=1
 # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_tree build-asan -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \

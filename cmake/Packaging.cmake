@@ -73,18 +73,18 @@ if(WIN32)
   # names, taken from the aliases of Palvix.def. x86-64 decorates nothing:
   # there the import libraries are made from the bare names themselves.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(decorated_def ${palvix_def})
+    set(import_def ${palvix_def})
     set(llvm_machine i386:x86-64)
   else()
     file(STRINGS ${palvix_def} def_lines)
-    set(decorated_def_text "LIBRARY Palvix.dll\nEXPORTS\n")
+    set(import_def_text "LIBRARY Palvix.dll\nEXPORTS\n")
     foreach(line IN LISTS def_lines)
       if(line MATCHES "^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*([A-Za-z_][A-Za-z0-9_]*@[0-9]+)")
-        string(APPEND decorated_def_text "    ${CMAKE_MATCH_1}\n")
+        string(APPEND import_def_text "    ${CMAKE_MATCH_1}\n")
       endif()
     endforeach()
-    set(decorated_def ${CMAKE_BINARY_DIR}/packaging/Palvix-decorated.def)
-    file(WRITE ${decorated_def} "${decorated_def_text}")
+    set(import_def ${CMAKE_BINARY_DIR}/packaging/Palvix-decorated.def)
+    file(WRITE ${import_def} "${import_def_text}")
     set(llvm_machine i386)
   endif()
 
@@ -97,9 +97,9 @@ if(WIN32)
   find_program(PALVIX_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
   set(msvc_import_lib ${CMAKE_BINARY_DIR}/packaging/Palvix.lib)
   add_custom_command(OUTPUT ${mingw_import_lib} ${msvc_import_lib}
-                     COMMAND ${CMAKE_DLLTOOL} -k -d ${decorated_def} -l ${mingw_import_lib}
-                     COMMAND ${PALVIX_LLVM_DLLTOOL} -m ${llvm_machine} -k -d ${decorated_def} -l ${msvc_import_lib}
-                     DEPENDS ${palvix_def} ${decorated_def}
+                     COMMAND ${CMAKE_DLLTOOL} -k -d ${import_def} -l ${mingw_import_lib}
+                     COMMAND ${PALVIX_LLVM_DLLTOOL} -m ${llvm_machine} -k -d ${import_def} -l ${msvc_import_lib}
+                     DEPENDS ${palvix_def} ${import_def}
                      COMMENT "Making the import libraries libPalvix.dll.a and Palvix.lib")
   add_custom_target(palvix_import_libs ALL DEPENDS ${mingw_import_lib} ${msvc_import_lib})
   install(FILES ${mingw_import_lib} ${msvc_import_lib} DESTINATION . COMPONENT binaries)

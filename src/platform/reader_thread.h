@@ -1,4 +1,11 @@
-// The reader's one thread, started suspended and stopped within a bound.
+// The reader's one thread: started suspended, stopped by its own hand.
+//
+// The thread's entry returns once it has seen the stop signal; CloseRead
+// waits for that at most 10 milliseconds and then lets the thread go to end
+// by itself. Only while the library unloads is a thread ended forcibly, and
+// only one that has finished its entry: on Windows it then waits in the
+// system holding nothing, so no lock of the runtime, the heap or the file
+// layer can be left held.
 #pragma once
 
 #include <cstdint>
@@ -7,46 +14,30 @@ namespace platform {
 
 // A started thread; nullptr for none.
 using ThreadHandle = void*;
-// The entry of a thread, with the system's own calling convention for it.
-#ifdef _WIN32
-#define PALVIX_THREAD_ENTRY __stdcall
-#else
-#define PALVIX_THREAD_ENTRY
-#endif
-using ThreadEntry = unsigned long(PALVIX_THREAD_ENTRY*)(void* argument);
+using ThreadEntry = void (*)(void* argument);
+
+inline constexpr uint32_t kNoTimeLimit = 0xFFFFFFFF;
 
 // Starts entry(argument) on a new thread that waits until it is resumed.
 // nullptr when no thread can be made.
 ThreadHandle StartSuspendedThread(ThreadEntry entry, void* argument);
 void ResumeStartedThread(ThreadHandle thread);
 
-// True when the thread has ended within milliseconds.
-bool WaitForThreadEnd(ThreadHandle thread, uint32_t milliseconds);
+// True when the thread's entry has returned within milliseconds.
+bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds);
 
-// Gives up on a thread that did not end in time. Windows ends it at once
-// (callers make sure it holds no lock wherever it may be struck); Linux has
-// no safe way to do that, so the thread is left to end by itself.
-void AbandonThread(ThreadHandle thread);
+// Lets the thread end by itself once its entry returns (at once if it has),
+// and releases the handle. On Windows the thread keeps the library loaded
+// until it has ended, so no code of the library runs after it is unmapped.
+void LetThreadEnd(ThreadHandle thread);
 
-// Releases what the host's side keeps of an ended or abandoned thread.
-void ReleaseThread(ThreadHandle thread);
+// At unload, for a thread whose entry has returned: makes sure it is gone
+// before the library's code goes away (Windows ends it forcibly where it
+// waits; Linux lets it end), waiting at most milliseconds, and releases the
+// handle. True when it is gone.
+bool EndThreadAtUnload(ThreadHandle thread, uint32_t milliseconds);
 
 // True when called on that thread itself.
 bool IsCurrentThread(ThreadHandle thread);
-
-void Pause(uint32_t milliseconds);
-
-}  // namespace platform
-
-namespace platform {
-
-// Whether a thread given up on by AbandonThread goes on running (Linux) or
-// has been ended (Windows). A thread that goes on must free what it holds
-// itself; an ended one frees nothing.
-#ifdef _WIN32
-inline constexpr bool kAbandonedThreadRunsOn = false;
-#else
-inline constexpr bool kAbandonedThreadRunsOn = true;
-#endif
 
 }  // namespace platform

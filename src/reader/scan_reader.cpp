@@ -6,7 +6,6 @@
 #include "boundary/host_folder.h"
 #include "boundary/path_field.h"
 #include "boundary/settings_file.h"
-#include "platform/notify.h"
 #include "platform/part_file.h"
 #include "platform/platform.h"
 #include "reader/frame_layout.h"
@@ -17,11 +16,22 @@ namespace {
 // The longest folder that still leaves room for every part-file name.
 constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartFile - 1);
 
-unsigned long PALVIX_THREAD_ENTRY RunReader(void* argument) {
+// While the library unloads, a thread that is still writing a frame out when
+// kStopWaitMs have passed is given this long more to reach a point where it
+// holds nothing: ending it forcibly in the middle of a file call could leave
+// a lock of the system held, and letting it run on would run code that is
+// about to go away. Linux cannot end a thread from outside at all, so there
+// the reader waits for it.
+#ifdef _WIN32
+constexpr uint32_t kUnloadGraceMs = 2000;
+#else
+constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
+#endif
+
+void RunReader(void* argument) {
     auto* run = static_cast<ReaderRun*>(argument);
     run->reader->ReadLoop(*run);
-    if (platform::kAbandonedThreadRunsOn) run->LetGo();
-    return 0;
+    run->LetGo();
 }
 
 }  // namespace
@@ -45,7 +55,7 @@ ScanReader::ScanReader() {
     std::memcpy(portName, port, std::strlen(port));
 }
 
-ScanReader::~ScanReader() { CloseRead(); }
+ScanReader::~ScanReader() { Stop(StopOccasion::kUnload); }
 
 int32_t ScanReader::InitRead(PalvixWindow window, const char* folder) {
     // A folder that leaves no room for the file names is refused whole:
@@ -62,13 +72,20 @@ int32_t ScanReader::InitRead(PalvixWindow window, const char* folder) {
 }
 
 int32_t ScanReader::CloseRead() {
-    running = 0;
-    bool threadMayTouchPort = false;
-    if (threadHandle != nullptr) threadMayTouchPort = StopThread();
-    platform::PortHandle port = portHandle.exchange(nullptr);
-    if (port != nullptr) platform::CloseSerialPort(port, threadMayTouchPort);
-    notifyWindow = nullptr;
+    Stop(StopOccasion::kCall);
     return 1;
+}
+
+void ScanReader::StopAtUnload(bool processEnding) {
+    Stop(processEnding ? StopOccasion::kProcessEnd : StopOccasion::kUnload);
+}
+
+void ScanReader::Stop(StopOccasion occasion) {
+    running = 0;
+    bool portGoesWithThread = threadHandle != nullptr && StopThread(occasion);
+    platform::PortHandle port = portHandle.exchange(nullptr);
+    if (port != nullptr && !portGoesWithThread) platform::CloseSerialPort(port);
+    notifyWindow = nullptr;
 }
 
 int32_t ScanReader::OpenPort() {
@@ -82,7 +99,7 @@ int32_t ScanReader::OpenPort() {
 bool ScanReader::StartThread() {
     auto* run = new (std::nothrow) ReaderRun(this);
     if (run == nullptr) return false;
-    if (!run->read.Create() || (threadHandle = startThread(RunReader, run)) == nullptr) {
+    if (!run->waits.Create() || (threadHandle = startThread(RunReader, run)) == nullptr) {
         delete run;
         return false;
     }
@@ -93,71 +110,83 @@ bool ScanReader::StartThread() {
     return true;
 }
 
-bool ScanReader::StopThread() {
+bool ScanReader::StopThread(StopOccasion occasion) {
     ReaderRun* run = run_;
-    run->stopRequested = true;
-    run->read.RaiseStop();
-    // On its own thread (a Linux handler calling CloseRead) the reader ends
-    // by itself as soon as the call returns.
-    bool self = platform::IsCurrentThread(threadHandle);
-    bool ended = !self && platform::WaitForThreadEnd(threadHandle, kStopWaitMs);
-    // Read after stopRequested was raised: once the thread is seen outside a
-    // read, it sees the stop before it could take the port again.
-    bool portInUse = !ended && run->usingPort;
-    if (!ended && !self) platform::AbandonThread(threadHandle);
-    platform::ReleaseThread(threadHandle);
-    threadHandle = nullptr;
+    platform::ThreadHandle thread = threadHandle;
     run_ = nullptr;
+    threadHandle = nullptr;
+    run->stopRequested = true;
+    bool portGoesWithThread = run->portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
+    run->waits.RaiseStop();
 
-    if (platform::kAbandonedThreadRunsOn || self) {
-        run->LetGo();  // the thread lets go of its share itself
-    } else if (!portInUse) {
-        delete run;  // the thread has ended and left nothing pending
+    if (occasion == StopOccasion::kProcessEnd) {
+        // The thread is gone, and so is everything it held: nothing to wait
+        // for, and the port is closed here whoever had it.
+        return false;
     }
-    // Otherwise a read the ended thread began may still complete into run:
-    // it is kept rather than freed under it.
-    return portInUse;
+    // A handler on the reader thread itself (Linux) stops it as it returns.
+    bool self = platform::IsCurrentThread(thread);
+    if (occasion == StopOccasion::kCall || self) {
+        if (!self) platform::WaitForEntryReturn(thread, kStopWaitMs);
+        platform::LetThreadEnd(thread);
+    } else {
+        if (!platform::WaitForEntryReturn(thread, kStopWaitMs))
+            platform::WaitForEntryReturn(thread, kUnloadGraceMs);
+        platform::EndThreadAtUnload(thread, kUnloadGraceMs);
+    }
+    run->LetGo();
+    return portGoesWithThread;
 }
 
 void ScanReader::ReadLoop(ReaderRun& run) {
+    run.waits.PrepareThread();
     uint8_t frame[kFrameCapacity];
     uint32_t length = 0;
-    while (!run.stopRequested) {
+    for (;;) {
         uint8_t byte = 0;
         platform::ReadOutcome outcome = ReadOneByte(run, &byte);
-        if (outcome == platform::ReadOutcome::kStopped) break;
+        if (outcome == platform::ReadOutcome::kStopped) {
+            // The frame in hand is written out; the host, which has stopped
+            // the reader, is not told any more.
+            if (length > 0) SplitFrame(frame, length);
+            return;
+        }
         if (outcome == platform::ReadOutcome::kByte) {
             // A full buffer goes out as a frame of its own; no byte is lost.
             if (length == kFrameCapacity) {
-                DeliverFrame(run, frame, length);
+                if (!DeliverFrame(run, frame, length)) return;
                 length = 0;
             }
             frame[length++] = byte;
             continue;
         }
         // 200 ms of silence (or a failed read) ends the frame.
-        if (length > 0) DeliverFrame(run, frame, length);
+        if (length > 0 && !DeliverFrame(run, frame, length)) return;
         length = 0;
-        platform::Pause(kFramePauseMs);
+        if (!run.waits.Pause(kFramePauseMs)) return;
     }
 }
 
 platform::ReadOutcome ScanReader::ReadOneByte(ReaderRun& run, uint8_t* byte) {
-    run.usingPort = true;
-    if (run.stopRequested) {
-        run.usingPort = false;
-        return platform::ReadOutcome::kStopped;
-    }
+    // Taken before the claim: once the claim holds, CloseRead leaves this
+    // handle open for the read and its closing to this thread.
     platform::PortHandle port = portHandle.load();
+    PortUse expected = PortUse::kFree;
+    if (!run.portUse.compare_exchange_strong(expected, PortUse::kInRead))
+        return platform::ReadOutcome::kStopped;
     platform::ReadOutcome outcome =
-        port != nullptr ? run.read.ReadByte(port, byte) : platform::ReadOutcome::kNoByte;
-    run.usingPort = false;
-    return outcome;
+        port != nullptr ? run.waits.ReadByte(port, byte) : platform::ReadOutcome::kNoByte;
+    expected = PortUse::kInRead;
+    if (run.portUse.compare_exchange_strong(expected, PortUse::kFree)) return outcome;
+    // CloseRead took the port back during the read.
+    if (port != nullptr) platform::CloseSerialPort(port);
+    return platform::ReadOutcome::kStopped;
 }
 
-void ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length) {
+bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length) {
     SplitFrame(frame, length);
-    if (!run.stopRequested) platform::NotifyScan(notifyWindow.load());
+    if (run.stopRequested) return false;
+    return run.waits.Notify(notifyWindow.load()) && !run.stopRequested;
 }
 
 void ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {

@@ -9,6 +9,7 @@
 #include "encoder/symbol_encoder.h"
 #include "palvix.h"
 #include "platform/reader_thread.h"
+#include "platform/reader_waits.h"
 #include "platform/serial_port.h"
 
 inline constexpr uint32_t kFrameCapacity = 8192;
@@ -35,6 +36,9 @@ public:
     // Stops the thread, waiting for it at most kStopWaitMs, and closes the
     // port. Always 1.
     int32_t CloseRead();
+    // CloseRead's work while the library unloads (processEnding: because the
+    // process ends, when the system has ended every other thread already).
+    void StopAtUnload(bool processEnding);
 
     // Opens and sets up portName; on failure tells the user and gives 0.
     int32_t OpenPort();
@@ -60,11 +64,16 @@ public:
         platform::StartSuspendedThread;
 
 private:
+    enum class StopOccasion { kCall, kUnload, kProcessEnd };
+
     bool StoreOutputFolder(const char* folder);
     bool StartThread();
-    // True when the thread was given up on while it may still read the port.
-    bool StopThread();
-    void DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length);
+    void Stop(StopOccasion occasion);
+    // True when the port was taken back in the middle of a read: the thread
+    // closes it as the read ends.
+    bool StopThread(StopOccasion occasion);
+    // False when the reader was stopped meanwhile.
+    bool DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length);
     platform::ReadOutcome ReadOneByte(ReaderRun& run, uint8_t* byte);
 
     // Even while outputFolder is whole, odd while InitRead replaces it.

@@ -63,19 +63,25 @@ void ResumeStartedThread(ThreadHandle thread) {
     sem_post(&static_cast<ThreadRecord*>(thread)->gate);
 }
 
-bool WaitForThreadEnd(ThreadHandle thread, uint32_t milliseconds) {
+bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds) {
     auto* record = static_cast<ThreadRecord*>(thread);
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
+    if (!record->joinable) return true;
     int result;
-    while ((result = sem_clockwait(&record->ended, CLOCK_MONOTONIC, &deadline)) != 0 &&
-           errno == EINTR) {
+    if (milliseconds == kNoTimeLimit) {
+        while ((result = sem_wait(&record->ended)) != 0 && errno == EINTR) {
+        }
+    } else {
+        timespec deadline;
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += milliseconds / 1000;
+        deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        while ((result = sem_clockwait(&record->ended, CLOCK_MONOTONIC, &deadline)) != 0 &&
+               errno == EINTR) {
+        }
     }
     if (result != 0) return false;
     // It has left its entry; what is left of it ends in a moment.
@@ -84,28 +90,23 @@ bool WaitForThreadEnd(ThreadHandle thread, uint32_t milliseconds) {
     return true;
 }
 
-void AbandonThread(ThreadHandle thread) {
+// POSIX threads cannot be ended safely from outside: a thread given up on is
+// detached and ends by itself.
+void LetThreadEnd(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
-    if (!record->joinable) return;
-    pthread_detach(record->thread);
+    if (record->joinable) pthread_detach(record->thread);
     record->joinable = false;
+    LetGo(record);
 }
 
-void ReleaseThread(ThreadHandle thread) {
-    auto* record = static_cast<ThreadRecord*>(thread);
-    if (record->joinable) AbandonThread(thread);
-    LetGo(record);
+bool EndThreadAtUnload(ThreadHandle thread, uint32_t milliseconds) {
+    bool gone = WaitForEntryReturn(thread, milliseconds);
+    LetThreadEnd(thread);
+    return gone;
 }
 
 bool IsCurrentThread(ThreadHandle thread) {
     return pthread_equal(static_cast<ThreadRecord*>(thread)->thread, pthread_self()) != 0;
-}
-
-void Pause(uint32_t milliseconds) {
-    timespec pause{static_cast<time_t>(milliseconds / 1000),
-                   static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
 }
 
 }  // namespace platform

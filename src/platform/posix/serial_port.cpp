@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix/port_descriptor.h"
 #include "platform/serial_port.h"
 
 namespace platform {
@@ -38,10 +38,6 @@ bool FindLineSpeed(int32_t bitsPerSecond, speed_t* constant) {
     return false;
 }
 
-// Port handles carry the descriptor plus one, so that descriptor 0 is not
-// mistaken for no port.
-int Descriptor(PortHandle port) { return static_cast<int>(reinterpret_cast<intptr_t>(port)) - 1; }
-PortHandle Handle(int descriptor) { return reinterpret_cast<PortHandle>(intptr_t{descriptor} + 1); }
 
 bool ConfigurePort(int port, int32_t baudRate) {
     speed_t speed;
@@ -67,19 +63,12 @@ PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
         close(port);
         return nullptr;
     }
-    return Handle(port);
+    return PortOfDescriptor(port);
 }
 
-void CloseSerialPort(PortHandle port, bool readerMayTouchIt) {
+void CloseSerialPort(PortHandle port) {
     int descriptor = Descriptor(port);
     tcflush(descriptor, TCIOFLUSH);
-    int nothing = readerMayTouchIt ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
-    if (nothing >= 0) {
-        // Closes the port and leaves its number to a file that reads nothing.
-        dup3(nothing, descriptor, O_CLOEXEC);
-        close(nothing);
-        return;
-    }
     close(descriptor);
 }
 
@@ -90,28 +79,6 @@ void ReportPortUnavailable(const char* portName) {
         ssize_t ignored = write(STDERR_FILENO, text, static_cast<size_t>(length));
         (void)ignored;
     }
-}
-
-StoppableRead::~StoppableRead() {
-    for (int end : stopPipe_)
-        if (end >= 0) close(end);
-}
-
-bool StoppableRead::Create() { return pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) == 0; }
-
-void StoppableRead::RaiseStop() {
-    const char stop = 1;
-    ssize_t ignored = write(stopPipe_[1], &stop, 1);
-    (void)ignored;
-}
-
-ReadOutcome StoppableRead::ReadByte(PortHandle port, uint8_t* byte) {
-    pollfd waits[] = {{stopPipe_[0], POLLIN, 0}, {Descriptor(port), POLLIN, 0}};
-    int ready = poll(waits, 2, kReadTimeoutMs);
-    // The stop comes first: after it the port may already be closed.
-    if (ready > 0 && (waits[0].revents & POLLIN) != 0) return ReadOutcome::kStopped;
-    if (ready <= 0 || (waits[1].revents & POLLIN) == 0) return ReadOutcome::kNoByte;
-    return read(Descriptor(port), byte, 1) == 1 ? ReadOutcome::kByte : ReadOutcome::kNoByte;
 }
 
 }  // namespace platform

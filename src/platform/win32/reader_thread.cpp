@@ -1,28 +1,109 @@
 #include <windows.h>
 
+#include <atomic>
+#include <new>
+
 #include "platform/reader_thread.h"
 
 namespace platform {
 
+namespace {
+
+// What both sides keep of one thread; the last of the two to let go frees it.
+struct ThreadRecord {
+    HANDLE thread = nullptr;
+    ThreadEntry entry = nullptr;
+    void* argument = nullptr;
+    HANDLE returned = nullptr;  // set by the thread once its entry has returned
+    HANDLE release = nullptr;   // set by the host's side: the thread may end
+    // The reference to this library that the thread drops as it ends.
+    HMODULE library = nullptr;
+    std::atomic<int> holders{2};
+};
+
+void Free(ThreadRecord* record) {
+    if (record->returned != nullptr) CloseHandle(record->returned);
+    if (record->release != nullptr) CloseHandle(record->release);
+    delete record;
+}
+
+void LetGo(ThreadRecord* record) {
+    if (record->holders.fetch_sub(1) == 1) Free(record);
+}
+
 // A plain system thread, not one of the C runtime: the reader thread makes no
-// runtime call, so the runtime keeps no per-thread state for it that a
-// forced end could leave locked or half freed.
+// runtime call that keeps per-thread state.
+DWORD WINAPI RunThread(void* argument) {
+    auto* record = static_cast<ThreadRecord*>(argument);
+    record->entry(record->argument);
+    // Tells of the return and waits in one call: from here on the thread is
+    // inside the system and holds nothing until it is released or ended.
+    SignalObjectAndWait(record->returned, record->release, INFINITE, FALSE);
+    HMODULE library = record->library;
+    LetGo(record);
+    // Never returns into this library, which may go away as the thread ends.
+    if (library != nullptr) FreeLibraryAndExitThread(library, 0);
+    ExitThread(0);
+}
+
+HMODULE HoldThisLibrary() {
+    HMODULE library = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<LPCSTR>(&RunThread), &library);
+    return library;
+}
+
+}  // namespace
+
 ThreadHandle StartSuspendedThread(ThreadEntry entry, void* argument) {
-    return CreateThread(nullptr, 0, entry, argument, CREATE_SUSPENDED, nullptr);
+    auto* record = new (std::nothrow) ThreadRecord;
+    if (record == nullptr) return nullptr;
+    record->entry = entry;
+    record->argument = argument;
+    record->returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    record->release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (record->returned != nullptr && record->release != nullptr)
+        record->thread = CreateThread(nullptr, 0, RunThread, record, CREATE_SUSPENDED, nullptr);
+    if (record->thread == nullptr) {
+        Free(record);
+        return nullptr;
+    }
+    return record;
 }
 
-void ResumeStartedThread(ThreadHandle thread) { ResumeThread(thread); }
-
-bool WaitForThreadEnd(ThreadHandle thread, uint32_t milliseconds) {
-    return WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
+void ResumeStartedThread(ThreadHandle thread) {
+    ResumeThread(static_cast<ThreadRecord*>(thread)->thread);
 }
 
-void AbandonThread(ThreadHandle thread) { TerminateThread(thread, 0); }
+bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds) {
+    auto* record = static_cast<ThreadRecord*>(thread);
+    HANDLE waits[] = {record->returned, record->thread};
+    return WaitForMultipleObjects(2, waits, FALSE, milliseconds) != WAIT_TIMEOUT;
+}
 
-void ReleaseThread(ThreadHandle thread) { CloseHandle(thread); }
+void LetThreadEnd(ThreadHandle thread) {
+    auto* record = static_cast<ThreadRecord*>(thread);
+    record->library = HoldThisLibrary();
+    SetEvent(record->release);
+    CloseHandle(record->thread);
+    LetGo(record);
+}
 
-bool IsCurrentThread(ThreadHandle thread) { return GetThreadId(thread) == GetCurrentThreadId(); }
+bool EndThreadAtUnload(ThreadHandle thread, uint32_t milliseconds) {
+    auto* record = static_cast<ThreadRecord*>(thread);
+    // Under the loader lock the thread could not end by itself: the system
+    // would have it wait for that lock. It waits for its release instead,
+    // holding nothing, and is ended there.
+    TerminateThread(record->thread, 0);
+    bool gone = WaitForSingleObject(record->thread, milliseconds) == WAIT_OBJECT_0;
+    CloseHandle(record->thread);
+    if (gone) record->holders.fetch_sub(1);  // the ended thread's share
+    LetGo(record);
+    return gone;
+}
 
-void Pause(uint32_t milliseconds) { Sleep(milliseconds); }
+bool IsCurrentThread(ThreadHandle thread) {
+    return GetThreadId(static_cast<ThreadRecord*>(thread)->thread) == GetCurrentThreadId();
+}
 
 }  // namespace platform

@@ -44,7 +44,7 @@ PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
     return port;
 }
 
-void CloseSerialPort(PortHandle port, bool) {
+void CloseSerialPort(PortHandle port) {
     PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     CloseHandle(port);
 }
@@ -53,42 +53,6 @@ void ReportPortUnavailable(const char* portName) {
     char text[32];
     std::snprintf(text, sizeof text, "can't open %s ", portName);
     MessageBoxA(nullptr, text, "Error", MB_ICONWARNING | MB_OK);
-}
-
-StoppableRead::~StoppableRead() {
-    if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
-    if (readEvent_ != nullptr) CloseHandle(readEvent_);
-}
-
-bool StoppableRead::Create() {
-    static_assert(sizeof overlapped_ >= sizeof(OVERLAPPED));
-    stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    readEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    return stopEvent_ != nullptr && readEvent_ != nullptr;
-}
-
-void StoppableRead::RaiseStop() { SetEvent(stopEvent_); }
-
-ReadOutcome StoppableRead::ReadByte(PortHandle port, uint8_t* byte) {
-    auto* overlapped = reinterpret_cast<OVERLAPPED*>(overlapped_);
-    *overlapped = OVERLAPPED{};
-    overlapped->hEvent = readEvent_;
-    ResetEvent(readEvent_);
-    DWORD count = 0;
-    if (!ReadFile(port, &received_, 1, nullptr, overlapped)) {
-        if (GetLastError() != ERROR_IO_PENDING) return ReadOutcome::kNoByte;
-        HANDLE waits[] = {stopEvent_, readEvent_};
-        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
-            // The read must be over before anything it writes into goes away.
-            CancelIoEx(port, overlapped);
-            GetOverlappedResult(port, overlapped, &count, TRUE);
-            return ReadOutcome::kStopped;
-        }
-    }
-    if (!GetOverlappedResult(port, overlapped, &count, FALSE) || count != 1)
-        return ReadOutcome::kNoByte;
-    *byte = received_;
-    return ReadOutcome::kByte;
 }
 
 }  // namespace platform

@@ -1,0 +1,64 @@
+// Everything the reader thread waits for, each wait ended at once by one
+// stop signal: a byte from the port, the pause after a frame and (on Windows)
+// the host's window handling the notification. A thread that waits only
+// here can always be stopped within moments, so nobody has to end it while
+// it is in the middle of something.
+#pragma once
+
+#include <cstdint>
+
+#include "palvix.h"
+#include "platform/serial_port.h"
+
+namespace platform {
+
+// What one read of the reader thread gave.
+enum class ReadOutcome {
+    kByte,     // one byte arrived
+    kNoByte,   // 200 milliseconds passed without one, or the read failed
+    kStopped,  // the stop signal was raised
+};
+
+class ReaderWaits {
+public:
+    ReaderWaits() = default;
+    ~ReaderWaits();
+    ReaderWaits(const ReaderWaits&) = delete;
+    ReaderWaits& operator=(const ReaderWaits&) = delete;
+
+    // Makes the signals; false when the system has none to give.
+    bool Create();
+    // Raises the stop signal; it stays raised. Any thread.
+    void RaiseStop();
+
+    // The rest is for the reader thread alone.
+
+    // Readies the thread for its waits (on Windows: its message queue, made
+    // now rather than in the middle of a notification).
+    void PrepareThread();
+    // Waits for one byte from port, at most its 200-millisecond time-out.
+    // Nothing is left pending when it returns.
+    ReadOutcome ReadByte(PortHandle port, uint8_t* byte);
+    // Waits milliseconds; false when stopped.
+    bool Pause(uint32_t milliseconds);
+    // Sends WM_KEYDOWN with virtual-key code 255 and 0 to window (on Linux:
+    // calls the handler with the same three values) and waits until it has
+    // been handled. On Windows a stop ends the wait, and the window still
+    // gets the message when it next takes its messages. Nothing happens for
+    // a null window. False when stopped.
+    bool Notify(PalvixWindow window);
+
+private:
+#ifdef _WIN32
+    void* stopEvent_ = nullptr;
+    void* readEvent_ = nullptr;
+    alignas(8) unsigned char overlapped_[32] = {};
+    uint8_t received_ = 0;
+    long sentCount_ = 0;
+    long handledCount_ = 0;  // counted by the callbacks, on this same thread
+#else
+    int stopPipe_[2] = {-1, -1};
+#endif
+};
+
+}  // namespace platform

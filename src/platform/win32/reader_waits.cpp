@@ -1,0 +1,99 @@
+#include <windows.h>
+
+#include "platform/reader_waits.h"
+
+namespace platform {
+
+namespace {
+
+constexpr WPARAM kScanKeyCode = 255;
+// How often a wait for the window looks whether the window still exists.
+constexpr DWORD kWindowCheckMs = 100;
+
+void CALLBACK OnScanHandled(HWND, UINT, ULONG_PTR handledCount, LRESULT) {
+    *reinterpret_cast<long*>(handledCount) += 1;
+}
+
+// Takes the completions that have arrived (sent messages of their own) and
+// drops anything posted to this thread, which has no window.
+void TakeMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+}  // namespace
+
+ReaderWaits::~ReaderWaits() {
+    if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
+    if (readEvent_ != nullptr) CloseHandle(readEvent_);
+}
+
+bool ReaderWaits::Create() {
+    static_assert(sizeof overlapped_ >= sizeof(OVERLAPPED));
+    stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    readEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return stopEvent_ != nullptr && readEvent_ != nullptr;
+}
+
+void ReaderWaits::RaiseStop() { SetEvent(stopEvent_); }
+
+void ReaderWaits::PrepareThread() {
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+ReadOutcome ReaderWaits::ReadByte(PortHandle port, uint8_t* byte) {
+    auto* overlapped = reinterpret_cast<OVERLAPPED*>(overlapped_);
+    *overlapped = OVERLAPPED{};
+    overlapped->hEvent = readEvent_;
+    ResetEvent(readEvent_);
+    DWORD count = 0;
+    if (!ReadFile(port, &received_, 1, nullptr, overlapped)) {
+        if (GetLastError() != ERROR_IO_PENDING) return ReadOutcome::kNoByte;
+        HANDLE waits[] = {stopEvent_, readEvent_};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+            // The read must be over before anything it writes into goes away.
+            CancelIoEx(port, overlapped);
+            GetOverlappedResult(port, overlapped, &count, TRUE);
+            return ReadOutcome::kStopped;
+        }
+    }
+    if (!GetOverlappedResult(port, overlapped, &count, FALSE) || count != 1)
+        return ReadOutcome::kNoByte;
+    *byte = received_;
+    return ReadOutcome::kByte;
+}
+
+bool ReaderWaits::Pause(uint32_t milliseconds) {
+    return WaitForSingleObject(stopEvent_, milliseconds) == WAIT_TIMEOUT;
+}
+
+// Sent with a callback for its completion rather than with SendMessageA: the
+// window gets the same message the same way, and the thread waits for it
+// while it still sees the stop signal, so it is never stuck in a call that
+// only the window can end. The callbacks only ever run on this thread, inside
+// TakeMessages, and count into a field that lives as long as the thread
+// reads.
+bool ReaderWaits::Notify(PalvixWindow window) {
+    if (window == nullptr) return true;
+    if (!SendMessageCallbackA(window, WM_KEYDOWN, kScanKeyCode, 0, OnScanHandled,
+                              reinterpret_cast<ULONG_PTR>(&handledCount_)))
+        return true;
+    ++sentCount_;
+    HANDLE stop = stopEvent_;
+    while (handledCount_ < sentCount_) {
+        DWORD woken = MsgWaitForMultipleObjectsEx(1, &stop, kWindowCheckMs, QS_ALLINPUT,
+                                                  MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0) return false;
+        TakeMessages();
+        // A window destroyed before it took the message never answers.
+        if (woken == WAIT_TIMEOUT && !IsWindow(window)) {
+            sentCount_ = handledCount_;
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -15,8 +15,8 @@ failed=0
 run_tree() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; return 1; }
+  cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" || return 1
   local log="$dir/ctest.log"
   # Message boxes need an X server under Wine; xvfb-run gives a private one.

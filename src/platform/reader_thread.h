@@ -2,10 +2,9 @@
 //
 // The thread's entry returns once it has seen the stop signal; CloseRead
 // waits for that at most 10 milliseconds and then lets the thread go to end
-// by itself. Only while the library unloads is a thread ended forcibly, and
-// only one that has finished its entry: on Windows it then waits in the
-// system holding nothing, so no lock of the runtime, the heap or the file
-// layer can be left held.
+// by itself. While the library unloads, a thread whose entry has returned
+// waits in the system holding nothing, and is made to exit right there, so
+// no lock of the runtime, the heap or the file layer can be left held.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +30,11 @@ bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds);
 // until it has ended, so no code of the library runs after it is unmapped.
 void LetThreadEnd(ThreadHandle thread);
 
-// At unload, for a thread whose entry has returned: makes sure it is gone
-// before the library's code goes away (Windows ends it forcibly where it
-// waits; Linux lets it end), waiting at most milliseconds, and releases the
-// handle. True when it is gone.
-bool EndThreadAtUnload(ThreadHandle thread, uint32_t milliseconds);
+// At unload, for a thread whose entry has returned: makes sure it never runs
+// the library's code again, which is about to go away (Windows has it exit
+// from inside the wait where it holds nothing; Linux has it ended already),
+// and releases the handle.
+void EndThreadAtUnload(ThreadHandle thread);
 
 // True when called on that thread itself.
 bool IsCurrentThread(ThreadHandle thread);

@@ -132,7 +132,7 @@ bool ScanReader::StopThread(StopOccasion occasion) {
     } else {
         if (!platform::WaitForEntryReturn(thread, kStopWaitMs))
             platform::WaitForEntryReturn(thread, kUnloadGraceMs);
-        platform::EndThreadAtUnload(thread, kUnloadGraceMs);
+        platform::EndThreadAtUnload(thread);
     }
     run->LetGo();
     return portGoesWithThread;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "test_files.h"
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,13 +89,30 @@ void Host::Unblock() {
     changed_.notify_all();
 }
 
+void Host::OnNextNotification(const std::function<void()>& job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handlerJob_ = job;
+}
+
 void Host::Record() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return !blocked_; });
-    captures_.push_back({testfiles::ReadFile(folder_ + "temp.txt"),
-                         testfiles::ReadFile(folder_ + "temp.img"),
-                         testfiles::ReadFile(folder_ + "temp.oth")});
+    std::function<void()> job;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !blocked_; });
+        captures_.push_back({testfiles::ReadFile(folder_ + "temp.txt"),
+                             testfiles::ReadFile(folder_ + "temp.img"),
+                             testfiles::ReadFile(folder_ + "temp.oth")});
+        job.swap(handlerJob_);
+    }
     changed_.notify_all();
+    if (job) job();
+}
+
+std::string RandomBytes(std::size_t length, uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(length, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
 }
 
 #ifdef _WIN32
@@ -263,6 +282,26 @@ std::string StandardErrorOf(const std::function<void()>& job) {
     return "";
 }
 
+ParkedByte::ParkedByte() {
+    HANDLE reading = nullptr, writing = nullptr;
+    if (!CreatePipe(&reading, &writing, nullptr, 0)) return;
+    reading_ = reading;
+    writing_ = writing;
+    DWORD written = 0;
+    WriteFile(writing, "P", 1, &written, nullptr);
+}
+
+ParkedByte::~ParkedByte() {
+    if (reading_ != nullptr) CloseHandle(reading_);
+    if (writing_ != nullptr) CloseHandle(writing_);
+}
+
+bool ParkedByte::StillThere() const {
+    DWORD waiting = 0;
+    return reading_ != nullptr && PeekNamedPipe(reading_, nullptr, 0, nullptr, &waiting, nullptr) &&
+           waiting == 1;
+}
+
 #else  // Linux
 
 namespace {
@@ -358,6 +397,27 @@ void ReaderUnderTest::Unload() { state_->reader.reset(); }
 
 int ThreadCount() { return CountEntries("/proc/self/task"); }
 int HandleCount() { return CountEntries("/proc/self/fd"); }
+
+ParkedByte::ParkedByte() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    reading_ = reinterpret_cast<void*>(intptr_t{ends[0]} + 1);
+    writing_ = reinterpret_cast<void*>(intptr_t{ends[1]} + 1);
+    ssize_t ignored = write(ends[1], "P", 1);
+    (void)ignored;
+}
+
+ParkedByte::~ParkedByte() {
+    for (void* end : {reading_, writing_})
+        if (end != nullptr) close(static_cast<int>(reinterpret_cast<intptr_t>(end)) - 1);
+}
+
+bool ParkedByte::StillThere() const {
+    int waiting = 0;
+    return reading_ != nullptr &&
+           ioctl(static_cast<int>(reinterpret_cast<intptr_t>(reading_)) - 1, FIONREAD, &waiting) == 0 &&
+           waiting == 1;
+}
 
 std::string StandardErrorOf(const std::function<void()>& job) {
     testfiles::TempDir dir;

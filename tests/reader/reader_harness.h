@@ -82,6 +82,8 @@ public:
     // handles nothing) until Unblock.
     void BlockNotifications();
     void Unblock();
+    // Runs job inside the handler, once, after the files are copied.
+    void OnNextNotification(const std::function<void()>& job);
 
     void Record();  // the handler's work
 
@@ -91,6 +93,7 @@ private:
     std::vector<Capture> captures_;
     std::string folder_;
     bool blocked_ = false;
+    std::function<void()> handlerJob_;
 #ifdef _WIN32
     std::thread thread_;
     void* window_ = nullptr;
@@ -128,5 +131,25 @@ std::string Payload(const std::string& text, const std::string& image, const std
 
 // Text written to standard error while job runs (Linux).
 std::string StandardErrorOf(const std::function<void()>& job);
+
+// A byte waiting in a pipe of the system: made just after the reader's port
+// closed, it is likely to get the port's old handle value, and stays put
+// unless someone reads through that value.
+class ParkedByte {
+public:
+    ParkedByte();
+    ~ParkedByte();
+    ParkedByte(const ParkedByte&) = delete;
+    ParkedByte& operator=(const ParkedByte&) = delete;
+    // True when the byte is still there.
+    bool StillThere() const;
+
+private:
+    void* reading_ = nullptr;
+    void* writing_ = nullptr;
+};
+
+// Random bytes of the given length, from seed.
+std::string RandomBytes(std::size_t length, uint32_t seed);
 
 }  // namespace readertest

@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "reader/reader_harness.h"
 #include "reader/scan_reader.h"
@@ -13,6 +18,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace readertest {
@@ -76,6 +85,32 @@ TEST_F(ReaderTest, EachFrameLandsInItsPartFiles) {
     EXPECT_EQ(host.Captures().size(), seen) << "one notification per frame";
 }
 
+// The reference frames, as a scanner sends them, give their files byte for byte.
+TEST_F(ReaderTest, ReferenceFramesLandByteForByte) {
+    const std::string vectors = std::string(PALVIX_VECTORS_DIR) + "/frames/";
+    std::ifstream manifest(vectors + "MANIFEST.tsv");
+    ASSERT_TRUE(manifest.good()) << vectors;
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    std::size_t seen = 0;
+    std::string row;
+    while (std::getline(manifest, row)) {
+        if (row.empty() || row[0] == '#') continue;
+        std::istringstream fields(row);
+        std::string frame, text, image, other;
+        std::getline(fields, frame, '\t');
+        std::getline(fields, text, '\t');
+        std::getline(fields, image, '\t');
+        std::getline(fields, other, '\t');
+        SCOPED_TRACE(frame);
+        line.SendFrame(testfiles::ReadFile(vectors + frame));
+        ASSERT_TRUE(host.WaitForCaptures(++seen));
+        const Capture expected{testfiles::ReadFile(vectors + text), testfiles::ReadFile(vectors + image),
+                               testfiles::ReadFile(vectors + other)};
+        EXPECT_EQ(host.Captures()[seen - 1], expected);
+    }
+    EXPECT_GE(seen, 8u);
+}
+
 TEST_F(ReaderTest, NullWindowWritesFilesAndSendsNothing) {
     ASSERT_EQ(Start(dir.Folder(), false), 1);
     line.SendFrame("no window\r");
@@ -84,17 +119,30 @@ TEST_F(ReaderTest, NullWindowWritesFilesAndSendsNothing) {
     EXPECT_TRUE(host.Captures().empty());
 }
 
-TEST_F(ReaderTest, InitReadWhileRunningTakesTheNewFolderAndWindow) {
+TEST_F(ReaderTest, InitReadWhileRunningTakesTheNewFolderWithoutReopeningThePort) {
     ASSERT_EQ(Start(dir.Folder(), false), 1);
     int threads = ThreadCount();
+    // Half a frame waits in the reader's buffer: reopening the port, or a new
+    // thread, would lose it.
+    line.Send("to the ");
+    std::this_thread::sleep_for(50ms);
     testfiles::TempDir second;
     host.SetCaptureFolder(second.Folder());
     EXPECT_EQ(Start(second.Folder()), 1);
     EXPECT_EQ(ThreadCount(), threads) << "the running reader goes on; nothing new is started";
-    line.SendFrame("to the second folder");
-    ASSERT_TRUE(host.WaitForCaptures(1));
+    line.SendFrame("second folder");
+    ASSERT_TRUE(host.WaitForCaptures(1)) << "the new window is told";
     EXPECT_EQ(host.Captures()[0].text, "to the second folder");
     EXPECT_FALSE(testfiles::Exists(dir.Path("temp.txt")));
+}
+
+// A folder without its separator is a plain prefix of the file names.
+TEST_F(ReaderTest, FolderWithoutSeparatorIsAPlainPrefix) {
+    ASSERT_EQ(Start(dir.Path("scans"), false), 1);
+    line.SendFrame("prefixed");
+    EXPECT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Path("scanstemp.txt")) == "prefixed"; }));
+    EXPECT_TRUE(testfiles::Exists(dir.Path("scanstemp.img")));
+    EXPECT_TRUE(testfiles::Exists(dir.Path("scanstemp.oth")));
 }
 
 TEST_F(ReaderTest, CloseReadTwiceReturnsOneAndEndsTheThread) {
@@ -135,48 +183,100 @@ TEST_F(ReaderTest, FolderTooLongForTheFileNamesIsRefused) {
     EXPECT_EQ(host.Captures()[0].text, "still the first folder");
 }
 
+// How the host keeps the reader waiting in its notification while it stops
+// the reader.
+enum class Blocking {
+    kHandlerWaits,   // the handler does not return; CloseRead from another thread
+    kWindowIsBusy,   // (Windows) the window's thread, busy, stops the reader before it
+                     // takes the message; (Linux) the handler stops the reader itself
+};
+
+void ExpectTheHostStillWorks(const testfiles::TempDir& dir) {
+    // Heap and file streams are free: nothing was left locked.
+    std::string scratch = dir.Path("scratch");
+    std::FILE* file = std::fopen(scratch.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::string> blocks;
+    for (int i = 0; i < 100; ++i) blocks.emplace_back(1000, static_cast<char>('a' + i % 26));
+    for (const std::string& block : blocks) std::fputs(block.c_str(), file);
+    std::fclose(file);
+    EXPECT_EQ(testfiles::ReadFile(scratch).size(), 100000u);
+}
+
 TEST_F(ReaderTest, CloseReadReturnsAtOnceWhileTheWindowBlocksTheNotification) {
     const struct {
         const char* name;
-        bool fromWindowThread;
-    } cases[] = {{"from another thread", false}, {"from the window's own thread", true}};
+        Blocking blocking;
+    } cases[] = {{"handler waits", Blocking::kHandlerWaits},
+                 {"window's own thread stops the reader", Blocking::kWindowIsBusy}};
+    // Every case twice: the system keeps helpers it starts on the first
+    // round (Wine does), and the second round must keep nothing more.
+    int threads = -1;
+    for (int round = 0; round < 2; ++round)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(round);
+        if (round == 1 && threads < 0) {
+            std::this_thread::sleep_for(300ms);
+            threads = ThreadCount();
+        }
         ASSERT_EQ(Start(dir.Folder()), 1);
-        host.BlockNotifications();
-        line.Send("blocked\r");
-        ASSERT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Path("temp.txt")) == "blocked"; }));
-        std::this_thread::sleep_for(100ms);  // the reader now waits in the notification
-        auto begin = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration took{};
         int32_t result = 0;
-        if (c.fromWindowThread) {
-            // The window's thread does not handle the message while it stops the reader.
-            host.Unblock();
-            host.Run([&] { result = reader.CloseRead(); });
-        } else {
+        auto stop = [&] {
+            auto begin = std::chrono::steady_clock::now();
             result = reader.CloseRead();
+            took = std::chrono::steady_clock::now() - begin;
+        };
+        auto written = [&] { return testfiles::ReadFile(dir.Path("temp.txt")) == c.name; };
+        if (c.blocking == Blocking::kHandlerWaits) {
+            host.BlockNotifications();
+            line.Send(c.name);
+            ASSERT_TRUE(WaitUntil(written));
+            std::this_thread::sleep_for(100ms);  // the reader now waits in the notification
+            stop();
             host.Unblock();
+        } else {
+#ifdef _WIN32
+            // The window's thread is inside a job of its own while the scan's
+            // message waits for it.
+            line.Send(c.name);
+            host.Run([&] {
+                ASSERT_TRUE(WaitUntil(written));
+                std::this_thread::sleep_for(100ms);
+                stop();
+            });
+#else
+            const std::size_t seen = host.Captures().size();
+            host.OnNextNotification(stop);
+            line.Send(c.name);
+            ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+#endif
         }
         EXPECT_EQ(result, 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
-        // The host keeps working: heap and file streams are free.
-        std::string scratch = dir.Path("scratch");
-        std::FILE* file = std::fopen(scratch.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputs(std::string(100000, 'x').c_str(), file);
-        std::fclose(file);
-        EXPECT_EQ(testfiles::ReadFile(scratch).size(), 100000u);
-        std::this_thread::sleep_for(300ms);
+        EXPECT_LT(took, kHangBound);
+        if (threads >= 0) {
+            EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; }))
+                << "the thread ended: " << ThreadCount() << " threads, " << threads << " before";
+        }
+        ExpectTheHostStillWorks(dir);
+        // The port is free again.
+        ASSERT_EQ(Start(dir.Folder()), 1);
+        EXPECT_EQ(Stop(), 1);
     }
 }
 
-TEST_F(ReaderTest, MissingPortIsReportedAndNothingStaysOpen) {
-    ReaderUnderTest missing{MissingPortName()};
-    ASSERT_TRUE(missing.Loaded());
-#ifdef _WIN32
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "message boxes need an X display";
-    std::atomic<int> boxes{0};
+// What one start on a missing port showed: its result, and the boxes or the
+// text on standard error.
+struct MissingPortReport {
+    int32_t result = 1;
+    int boxes = 0;
     std::string text;
+};
+
+MissingPortReport StartOnMissingPort(Host& host, ReaderUnderTest& missing, const std::string& folder) {
+    MissingPortReport report;
+#ifdef _WIN32
     std::atomic<bool> done{false};
     std::thread watcher([&] {
         while (!done) {
@@ -184,55 +284,185 @@ TEST_F(ReaderTest, MissingPortIsReportedAndNothingStaysOpen) {
             if (box != nullptr && IsWindowVisible(box)) {
                 char buffer[64] = {};
                 GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-                text = buffer;
-                ++boxes;
+                report.text = buffer;
+                ++report.boxes;
                 PostMessageA(box, WM_CLOSE, 0, 0);
                 while (IsWindow(box)) Sleep(5);
             }
             Sleep(10);
         }
     });
-    int32_t result = 1;
-    host.Run([&] { result = missing.InitRead(host.Window(), dir.Folder().c_str()); });
+    host.Run([&] { report.result = missing.InitRead(host.Window(), folder.c_str()); });
     std::this_thread::sleep_for(300ms);
     done = true;
     watcher.join();
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(boxes.load(), 1);
-    EXPECT_EQ(text, "can't open " + MissingPortName() + " ");
 #else
-    int32_t result = 1;
-    std::string said = StandardErrorOf([&] { result = missing.InitRead(host.Window(), dir.Folder().c_str()); });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(said, "can't open " + MissingPortName() + " \n");
+    report.text = StandardErrorOf([&] { report.result = missing.InitRead(host.Window(), folder.c_str()); });
+    report.boxes = 1;
 #endif
-    EXPECT_EQ(missing.CloseRead(), 1);
+    return report;
+}
+
+TEST_F(ReaderTest, MissingPortIsReportedAndNothingStaysOpen) {
+#ifdef _WIN32
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "message boxes need an X display";
+    const std::string expected = "can't open " + MissingPortName() + " ";
+#else
+    const std::string expected = "can't open " + MissingPortName() + " \n";
+#endif
+    // The library reads its port at load: load it afresh with the other one.
+    reader.Unload();
+    ReaderUnderTest missing{MissingPortName()};
+    ASSERT_TRUE(missing.Loaded());
+    // The second start must leave as many handles open as the first: the
+    // first also makes what the system keeps for showing a box.
+    int handles = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        MissingPortReport report = StartOnMissingPort(host, missing, dir.Folder());
+        EXPECT_EQ(report.result, 0);
+        EXPECT_EQ(report.boxes, 1);
+        EXPECT_EQ(report.text, expected);
+        EXPECT_EQ(missing.CloseRead(), 1);
+        if (attempt == 0) handles = HandleCount();
+        else EXPECT_TRUE(WaitUntil([&] { return HandleCount() == handles; })) << "nothing stays open";
+    }
 }
 
 TEST_F(ReaderTest, UnloadWhileReadingStopsTheThreadAndClosesThePort) {
-    int threads = ThreadCount();
-    {
-        ReaderUnderTest second{line.PortName()};
-        ASSERT_EQ(reader.CloseRead(), 1);
-        reader.Unload();
-        ASSERT_TRUE(second.Loaded());
-        host.Run([&] { EXPECT_EQ(second.InitRead(host.Window(), dir.Folder().c_str()), 1); });
-        line.SendFrame("before the unload");
-        ASSERT_TRUE(host.WaitForCaptures(1));
-        auto begin = std::chrono::steady_clock::now();
-        host.Run([&] { second.Unload(); });
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
+    // The first round sets the counts to compare with: the system starts
+    // helpers of its own for the first serial reads and library loads, and
+    // keeps them.
+    const struct {
+        const char* name;
+        bool notificationPending;
+    } cases[] = {{"first round", false},
+                 {"line quiet", false},
+                 {"scan waiting for the unloading window", true},
+                 {"line quiet again", false}};
+    reader.Unload();
+    // Under Wine every load and unload of a library keeps a few handles of
+    // the system's own; a round may keep what its two loads keep, no more.
+    const int plainLoadBefore = HandleCount();
+    { ReaderUnderTest plain{line.PortName()}; }
+    const int keptPerLoad = HandleCount() - plainLoadBefore;
+    int threads = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t seen = host.Captures().size();
+        const int handles = HandleCount() + 2 * keptPerLoad;
+        {
+            ReaderUnderTest second{line.PortName()};
+            ASSERT_TRUE(second.Loaded());
+            host.Run([&] { EXPECT_EQ(second.InitRead(host.Window(), dir.Folder().c_str()), 1); });
+            auto begin = std::chrono::steady_clock::now();
+            if (c.notificationPending) {
+                line.Send(c.name);
+#ifdef _WIN32
+                host.Run([&] {
+                    EXPECT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Path("temp.txt")) == c.name; }));
+                    std::this_thread::sleep_for(100ms);
+                    begin = std::chrono::steady_clock::now();
+                    second.Unload();
+                });
+#else
+                // The handler holds the reader until another thread lets it go.
+                host.BlockNotifications();
+                EXPECT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Path("temp.txt")) == c.name; }));
+                std::thread release([&] {
+                    std::this_thread::sleep_for(200ms);
+                    host.Unblock();
+                });
+                begin = std::chrono::steady_clock::now();
+                second.Unload();
+                release.join();
+#endif
+            } else {
+                line.SendFrame(c.name);
+                ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+                begin = std::chrono::steady_clock::now();
+                host.Run([&] { second.Unload(); });
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
+        }
+        if (threads >= 0) {
+            EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; }))
+                << "the thread ended: " << ThreadCount() << " threads, " << threads << " before";
+        }
+        ExpectTheHostStillWorks(dir);
+        const std::size_t captured = host.Captures().size();
+        // Bytes sent now wait in the line: no thread is left to take them.
+        line.SendFrame("after the unload");
+        EXPECT_EQ(host.Captures().size(), captured);
+        // The port is free again, and a new reader finds those bytes untouched.
+        ReaderUnderTest third{line.PortName()};
+        host.Run([&] { EXPECT_EQ(third.InitRead(host.Window(), dir.Folder().c_str()), 1); });
+        ASSERT_TRUE(host.WaitForCaptures(captured + 1));
+        EXPECT_EQ(host.Captures().back().text, "after the unload");
+        host.Run([&] { EXPECT_EQ(third.CloseRead(), 1); });
+        third.Unload();
+        if (threads < 0) {
+            std::this_thread::sleep_for(500ms);
+            threads = ThreadCount();
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return HandleCount() == handles; }))
+                << "the port and signals closed: " << HandleCount() << " handles, " << handles
+                << " expected";
+        }
     }
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; }));
-    // Bytes sent now wait in the line: no thread is left to take them.
-    line.SendFrame("after the unload");
-    EXPECT_EQ(host.Captures().size(), 1u);
-    // The port is free again, and a new reader finds those bytes untouched.
-    ReaderUnderTest third{line.PortName()};
-    host.Run([&] { EXPECT_EQ(third.InitRead(host.Window(), dir.Folder().c_str()), 1); });
-    ASSERT_TRUE(host.WaitForCaptures(2));
-    EXPECT_EQ(host.Captures()[1].text, "after the unload");
-    EXPECT_EQ(third.CloseRead(), 1);
+}
+
+// Handles closed by CloseRead come back for the next object the process
+// makes. Stopped while bytes arrive, the reader must never read through the
+// old value: a byte parked in a pipe made right afterwards stays put.
+TEST_F(ReaderTest, PortHandleIsNeverUsedAfterCloseReadClosedIt) {
+    const std::string stream(64, 's');
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Start(dir.Folder(), false), 1);
+        std::this_thread::sleep_for(20ms);
+        std::thread scanner([&] {
+            for (char byte : stream) {
+                line.Send(std::string(1, byte));
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 3));
+        EXPECT_EQ(Stop(), 1);
+        std::vector<std::unique_ptr<ParkedByte>> parked;
+        for (int i = 0; i < 4; ++i) parked.push_back(std::make_unique<ParkedByte>());
+        scanner.join();
+        std::this_thread::sleep_for(300ms);
+        for (const auto& byte : parked) EXPECT_TRUE(byte->StillThere());
+    }
+}
+
+// While frames arrive, the host switches folders again and again; every
+// frame lands wholly in one of the two, never in a folder made of both.
+TEST_F(ReaderTest, FolderSwitchedUnderTrafficIsNeverSeenHalfReplaced) {
+    testfiles::TempDir parent;
+    const std::string a = parent.Path("a") + testfiles::kSeparator;
+    const std::string b = parent.Path("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb") + testfiles::kSeparator;
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    ASSERT_EQ(Start(a, false), 1);
+    std::atomic<bool> done{false};
+    std::thread switcher([&] {
+        for (uint32_t i = 0; !done; ++i) host.Run([&] { reader.InitRead(nullptr, (i & 1) ? b.c_str() : a.c_str()); });
+    });
+    for (int frame = 0; frame < 8; ++frame) line.SendFrame("frame " + std::to_string(frame));
+    done = true;
+    switcher.join();
+    host.Run([&] { reader.InitRead(nullptr, a.c_str()); });
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(parent.Folder()))
+        entries.push_back(entry.path().lexically_relative(parent.Folder()).generic_string());
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries)
+        EXPECT_TRUE(entry == "a" || entry == "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb" ||
+                    entry.substr(entry.find('/') + 1).rfind("temp.", 0) == 0)
+            << entry;
+    EXPECT_TRUE(testfiles::Exists(a + "temp.txt") || testfiles::Exists(b + "temp.txt"));
 }
 
 // A start whose thread cannot be made leaves the port open ("open" state).
@@ -268,6 +498,56 @@ TEST(ReaderOpenState, FailedThreadStartKeepsThePortForTheNextStart) {
     EXPECT_EQ(reader.portHandle.load(), nullptr);
     EXPECT_EQ(reader.CloseRead(), 1);
 }
+
+#ifndef _WIN32
+// What the Linux layer sets on the port: raw bytes, 8N1, at Baudrate.
+TEST(ReaderLinuxPort, PortIsRawEightNoneOneAtTheBaudrate) {
+    const struct {
+        int32_t baudRate;
+        speed_t speed;
+    } cases[] = {{9600, B9600}, {19200, B19200}, {115200, B115200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.baudRate);
+        ScannerLine line;
+        ASSERT_TRUE(line.Ready());
+        testfiles::TempDir dir;
+        ReaderUnderTest reader{line.PortName(), c.baudRate};
+        ASSERT_EQ(reader.InitRead(nullptr, dir.Folder().c_str()), 1);
+        // Root may look at a port opened for exclusive use.
+        int port = open(line.PortName().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(port, 0);
+        termios settings{};
+        ASSERT_EQ(tcgetattr(port, &settings), 0);
+        close(port);
+        EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB), 0u);
+        EXPECT_NE(settings.c_cflag & CREAD, 0u);
+        EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(settings.c_iflag & (ICRNL | INLCR | IGNCR | IXON | ISTRIP), 0u);
+        EXPECT_EQ(settings.c_oflag & OPOST, 0u);
+        EXPECT_EQ(cfgetispeed(&settings), c.speed);
+        EXPECT_EQ(cfgetospeed(&settings), c.speed);
+        EXPECT_EQ(reader.CloseRead(), 1);
+    }
+}
+
+// Windows may take any rate; termios has a fixed list, and a rate outside it
+// fails the opening like a missing port.
+TEST(ReaderLinuxPort, BaudrateThatTermiosCannotSetFailsOpenPort) {
+    for (int32_t baudRate : {0, 12345, -9600}) {
+        SCOPED_TRACE(baudRate);
+        ScannerLine line;
+        ASSERT_TRUE(line.Ready());
+        testfiles::TempDir dir;
+        ReaderUnderTest reader{line.PortName(), baudRate};
+        int32_t result = 1;
+        std::string said = StandardErrorOf([&] { result = reader.InitRead(nullptr, dir.Folder().c_str()); });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(said, "can't open " + line.PortName() + " \n");
+        EXPECT_EQ(reader.CloseRead(), 1);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace readertest

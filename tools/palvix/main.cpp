@@ -11,6 +11,7 @@
 #include "boundary/encoding_entry.h"
 #include "boundary/qr_encoder.h"
 #include "encoder/bitmap_writer.h"
+#include "listen_command.h"
 #include "options.h"
 #include "quiet_zone.h"
 #include "symbol_bitmap.h"
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
             std::printf("palvix %s\n", PALVIX_VERSION);
             return 0;
         case Command::kListen:
-            return Fail("listen is not available in this build", 2);
+            return RunListen(options->listenArguments);
         default:
             break;
     }

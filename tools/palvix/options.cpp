@@ -24,6 +24,14 @@ const char kUsage[] =
     "  --invert              with --show: light modules dark, dark ones light\n"
     "  --info                print version, level, mask, segments and data bits\n"
     "\n"
+    "listen (Linux):\n"
+    "  --port DEVICE         the scanner's serial device, e.g. /dev/ttyUSB0 (at most\n"
+    "                        15 characters); 8 data bits, no parity, one stop bit\n"
+    "  --baud N              line speed (default 9600); only the speeds termios has\n"
+    "  --out DIR             where temp.txt, temp.img and temp.oth go (default: here)\n"
+    "  Prints \"scan N: B bytes (text T, image I, other O)\" for each scan, from the\n"
+    "  part files it left; runs until interrupted (Ctrl-C or SIGTERM), then exits 0.\n"
+    "\n"
     "The bitmap has no quiet zone: leave four modules of white around it.\n"
     "Prints the bitmap's path. Exit status: 0 written, 1 nothing encoded, 2 usage.\n";
 

@@ -99,11 +99,9 @@ void LetThreadEnd(ThreadHandle thread) {
     LetGo(record);
 }
 
-bool EndThreadAtUnload(ThreadHandle thread, uint32_t milliseconds) {
-    bool gone = WaitForEntryReturn(thread, milliseconds);
-    LetThreadEnd(thread);
-    return gone;
-}
+// The reader waits for the entry's return without a limit here, and that
+// wait joins the thread.
+void EndThreadAtUnload(ThreadHandle thread) { LetThreadEnd(thread); }
 
 bool IsCurrentThread(ThreadHandle thread) {
     return pthread_equal(static_cast<ThreadRecord*>(thread)->thread, pthread_self()) != 0;

@@ -37,8 +37,9 @@ DWORD WINAPI RunThread(void* argument) {
     auto* record = static_cast<ThreadRecord*>(argument);
     record->entry(record->argument);
     // Tells of the return and waits in one call: from here on the thread is
-    // inside the system and holds nothing until it is released or ended.
-    SignalObjectAndWait(record->returned, record->release, INFINITE, FALSE);
+    // inside the system and holds nothing until it is released, or told by
+    // an APC to exit right there (at unload).
+    SignalObjectAndWait(record->returned, record->release, INFINITE, TRUE);
     HMODULE library = record->library;
     LetGo(record);
     // Never returns into this library, which may go away as the thread ends.
@@ -89,17 +90,22 @@ void LetThreadEnd(ThreadHandle thread) {
     LetGo(record);
 }
 
-bool EndThreadAtUnload(ThreadHandle thread, uint32_t milliseconds) {
+void EndThreadAtUnload(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
-    // Under the loader lock the thread could not end by itself: the system
-    // would have it wait for that lock. It waits for its release instead,
-    // holding nothing, and is ended there.
-    TerminateThread(record->thread, 0);
-    bool gone = WaitForSingleObject(record->thread, milliseconds) == WAIT_OBJECT_0;
+    if (WaitForSingleObject(record->returned, 0) == WAIT_OBJECT_0) {
+        // Under the loader lock the thread cannot end now, and once the lock
+        // is free this library is gone: it must never run the library's code
+        // again. ExitThread, queued as an APC to its wait, ends it from inside
+        // the system; it finishes as soon as the loader lets it.
+        QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread)),
+                     record->thread, 0);
+    } else {
+        // Still busy after every grace: the last resort.
+        TerminateThread(record->thread, 0);
+    }
     CloseHandle(record->thread);
-    if (gone) record->holders.fetch_sub(1);  // the ended thread's share
+    record->holders.fetch_sub(1);  // the thread's share: it touches nothing more
     LetGo(record);
-    return gone;
 }
 
 bool IsCurrentThread(ThreadHandle thread) {

@@ -1,0 +1,98 @@
+// The reader over a long run: frames of random payloads back to back, each
+// one received exactly once and byte for byte, and nothing left behind.
+//
+// CI sends 300 frames. A longer soak is one variable away, e.g. natively:
+//   PALVIX_SOAK_FRAMES=20000 ctest --test-dir build -L soak --timeout 0
+// and the same with --test-dir build-win32 (under xvfb-run -a) for Wine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reader/reader_harness.h"
+#include "test_files.h"
+
+namespace readertest {
+namespace {
+
+constexpr int kDefaultFrames = 300;
+// The silence after each frame: the reader ends a frame after 200 ms.
+constexpr auto kGap = 250ms;
+
+int FrameCount() {
+    const char* count = std::getenv("PALVIX_SOAK_FRAMES");
+    int frames = count != nullptr ? std::atoi(count) : 0;
+    return frames > 0 ? frames : kDefaultFrames;
+}
+
+struct SoakFrame {
+    std::string bytes;
+    Capture expected;
+};
+
+// Payloads of three random parts (some ending in the scanner's carriage
+// return), and plain frames that can never read as one.
+SoakFrame MakeFrame(std::mt19937& random, uint32_t seed) {
+    auto length = [&](uint32_t most) { return random() % (most + 1); };
+    if (random() % 4 == 0) {
+        std::string plain = RandomBytes(8 + length(600), seed);
+        if (static_cast<uint8_t>(plain.back()) == 0xFF || plain.back() == '\r') plain.back() = 'x';
+        return {plain, {plain, "", ""}};
+    }
+    std::string text = RandomBytes(length(300), seed);
+    std::string image = RandomBytes(length(1500), seed + 1);
+    std::string other = RandomBytes(length(200), seed + 2);
+    std::string bytes = Payload(text, image, other);
+    if (random() % 2 == 0) bytes += "\r";
+    return {bytes, {text, image, other}};
+}
+
+TEST(ReaderSoak, RandomFramesBackToBackEachArriveOnceByteForByte) {
+    ScannerLine line;
+    ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
+    testfiles::TempDir dir;
+    Host host{dir.Folder()};
+    ReaderUnderTest reader{line.PortName()};
+    ASSERT_TRUE(reader.Loaded());
+
+    // One scan first: the system keeps helpers it starts for the first one.
+    host.Run([&] { ASSERT_EQ(reader.InitRead(host.Window(), dir.Folder().c_str()), 1); });
+    line.SendFrame("warm-up");
+    ASSERT_TRUE(host.WaitForCaptures(1));
+    host.Run([&] { EXPECT_EQ(reader.CloseRead(), 1); });
+    std::this_thread::sleep_for(300ms);
+    const int threads = ThreadCount();
+    const int handles = HandleCount();
+
+    host.Run([&] { ASSERT_EQ(reader.InitRead(host.Window(), dir.Folder().c_str()), 1); });
+    const int frames = FrameCount();
+    std::mt19937 random(20261230);
+    std::vector<Capture> expected;
+    for (int i = 0; i < frames; ++i) {
+        SoakFrame frame = MakeFrame(random, static_cast<uint32_t>(i) * 3);
+        line.Send(frame.bytes);
+        std::this_thread::sleep_for(kGap);
+        expected.push_back(frame.expected);
+    }
+    ASSERT_TRUE(host.WaitForCaptures(expected.size() + 1));
+    std::this_thread::sleep_for(500ms);  // nothing more may come
+    host.Run([&] { EXPECT_EQ(reader.CloseRead(), 1); });
+
+    std::vector<Capture> captures = host.Captures();
+    ASSERT_EQ(captures.size(), expected.size() + 1) << "each frame exactly once";
+    int wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (captures[i + 1] == expected[i]) continue;
+        if (++wrong <= 5) ADD_FAILURE() << "frame " << i << " arrived changed";
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; }))
+        << ThreadCount() << " threads, " << threads << " before";
+    EXPECT_TRUE(WaitUntil([&] { return HandleCount() == handles; }))
+        << HandleCount() << " handles, " << handles << " before";
+}
+
+}  // namespace
+}  // namespace readertest

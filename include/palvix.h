@@ -58,8 +58,10 @@ typedef char* PalvixString;
  * Linux has no windows: InitRead takes a handler in place of the window
  * handle. The reader thread calls it once per frame, after the part files are
  * written and closed, with the message a window would get: message 0x0100
- * (WM_KEYDOWN), wParam 255, lParam 0. The reader waits until it returns.
- * A null handler means no notification.
+ * (WM_KEYDOWN), wParam 255, lParam 0. The reader waits until it returns, so
+ * the files stay as they are while it runs. It runs on the reader's thread,
+ * not the thread that called InitRead, and may call CloseRead itself. A null
+ * handler means no notification.
  */
 typedef void (*PalvixScanHandler)(uint32_t message, uintptr_t wParam, intptr_t lParam);
 typedef PalvixScanHandler PalvixWindow;
@@ -89,11 +91,22 @@ int32_t PALVIX_CALL SetQrConFile(const char* path);
 
 /* Starts the scanner reader on the port named in Tessival.ini ([SCAN] Port,
  * Baudrate) beside the host program; scans are written as temp.txt, temp.img
- * and temp.oth in folder (a plain prefix: end it with the separator).
- * Returns 1 when the reader runs, 0 when it could not start. */
+ * and temp.oth in folder (a plain prefix: end it with the separator; an empty
+ * or NULL folder keeps the one before, at first the host program's folder).
+ * The port is set to 8 data bits, no parity, one stop bit at Baudrate; a scan
+ * ends after 200 ms of silence. Returns 1 when the reader runs, 0 when it
+ * could not start: the port does not open ("can't open PORT " in a message
+ * box captioned "Error" on Windows, on standard error on Linux), or folder
+ * has more than 251 characters and leaves no room for the file names (then
+ * nothing changes). Called while the reader runs, it takes the new folder
+ * and window for the next scan and keeps the port open.
+ * Baudrate differs between the platforms: Windows passes any value on to the
+ * driver, while Linux can set only the speeds termios has (50 ... 921600) and
+ * fails to open the port for any other. */
 int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
 
-/* Stops the reader and closes the port; always returns 1. */
+/* Stops the reader and closes the port; always returns 1. Returns at once:
+ * it waits at most 10 ms for the reader thread, which then ends by itself. */
 int32_t PALVIX_CALL CloseRead(void);
 
 #ifndef _WIN32

@@ -14,7 +14,7 @@ namespace platform {
 
 // What one read of the reader thread gave.
 enum class ReadOutcome {
-    kByte,     // one byte arrived
+    kBytes,    // at least one byte arrived
     kNoByte,   // 200 milliseconds passed without one, or the read failed
     kStopped,  // the stop signal was raised
 };
@@ -36,9 +36,12 @@ public:
     // Readies the thread for its waits (on Windows: its message queue, made
     // now rather than in the middle of a notification).
     void PrepareThread();
-    // Waits for one byte from port, at most its 200-millisecond time-out.
-    // Nothing is left pending when it returns.
-    ReadOutcome ReadByte(PortHandle port, uint8_t* byte);
+    // Takes the bytes waiting in port's input queue, at most capacity of
+    // them; when none wait, waits for one, at most the port's 200-millisecond
+    // time-out. Bytes already queued are taken in one call rather than one
+    // call each: that changes nothing in where a frame ends, and keeps up
+    // with a fast line. Nothing is left pending when it returns.
+    ReadOutcome ReadBytes(PortHandle port, uint8_t* bytes, uint32_t capacity, uint32_t* count);
     // Waits milliseconds; false when stopped.
     bool Pause(uint32_t milliseconds);
     // Sends WM_KEYDOWN with virtual-key code 255 and 0 to window (on Linux:
@@ -53,7 +56,6 @@ private:
     void* stopEvent_ = nullptr;
     void* readEvent_ = nullptr;
     alignas(8) unsigned char overlapped_[32] = {};
-    uint8_t received_ = 0;
     long sentCount_ = 0;
     long handledCount_ = 0;  // counted by the callbacks, on this same thread
 #else

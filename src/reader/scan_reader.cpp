@@ -143,21 +143,29 @@ void ScanReader::ReadLoop(ReaderRun& run) {
     uint8_t frame[kFrameCapacity];
     uint32_t length = 0;
     for (;;) {
-        uint8_t byte = 0;
-        platform::ReadOutcome outcome = ReadOneByte(run, &byte);
+        // A full buffer waits for one more byte: if it comes before the
+        // silence, the buffer goes out as a frame of its own and the byte
+        // starts the next one. No byte is lost.
+        uint8_t overflow = 0;
+        bool full = length == kFrameCapacity;
+        uint32_t count = 0;
+        platform::ReadOutcome outcome =
+            full ? ReadFromPort(run, &overflow, 1, &count)
+                 : ReadFromPort(run, frame + length, kFrameCapacity - length, &count);
         if (outcome == platform::ReadOutcome::kStopped) {
             // The frame in hand is written out; the host, which has stopped
             // the reader, is not told any more.
             if (length > 0) SplitFrame(frame, length);
             return;
         }
-        if (outcome == platform::ReadOutcome::kByte) {
-            // A full buffer goes out as a frame of its own; no byte is lost.
-            if (length == kFrameCapacity) {
-                if (!DeliverFrame(run, frame, length)) return;
-                length = 0;
+        if (outcome == platform::ReadOutcome::kBytes) {
+            if (!full) {
+                length += count;
+                continue;
             }
-            frame[length++] = byte;
+            if (!DeliverFrame(run, frame, length)) return;
+            frame[0] = overflow;
+            length = 1;
             continue;
         }
         // 200 ms of silence (or a failed read) ends the frame.
@@ -167,15 +175,17 @@ void ScanReader::ReadLoop(ReaderRun& run) {
     }
 }
 
-platform::ReadOutcome ScanReader::ReadOneByte(ReaderRun& run, uint8_t* byte) {
+platform::ReadOutcome ScanReader::ReadFromPort(ReaderRun& run, uint8_t* bytes, uint32_t capacity,
+                                               uint32_t* count) {
     // Taken before the claim: once the claim holds, CloseRead leaves this
     // handle open for the read and its closing to this thread.
     platform::PortHandle port = portHandle.load();
     PortUse expected = PortUse::kFree;
     if (!run.portUse.compare_exchange_strong(expected, PortUse::kInRead))
         return platform::ReadOutcome::kStopped;
-    platform::ReadOutcome outcome =
-        port != nullptr ? run.waits.ReadByte(port, byte) : platform::ReadOutcome::kNoByte;
+    platform::ReadOutcome outcome = port != nullptr
+                                        ? run.waits.ReadBytes(port, bytes, capacity, count)
+                                        : platform::ReadOutcome::kNoByte;
     expected = PortUse::kInRead;
     if (run.portUse.compare_exchange_strong(expected, PortUse::kFree)) return outcome;
     // CloseRead took the port back during the read.

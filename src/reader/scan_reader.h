@@ -74,7 +74,8 @@ private:
     bool StopThread(StopOccasion occasion);
     // False when the reader was stopped meanwhile.
     bool DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length);
-    platform::ReadOutcome ReadOneByte(ReaderRun& run, uint8_t* byte);
+    platform::ReadOutcome ReadFromPort(ReaderRun& run, uint8_t* bytes, uint32_t capacity,
+                                       uint32_t* count);
 
     // Even while outputFolder is whole, odd while InitRead replaces it.
     std::atomic<uint32_t> folderVersion_{0};

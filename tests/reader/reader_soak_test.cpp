@@ -76,16 +76,21 @@ TEST(ReaderSoak, RandomFramesBackToBackEachArriveOnceByteForByte) {
         std::this_thread::sleep_for(kGap);
         expected.push_back(frame.expected);
     }
-    ASSERT_TRUE(host.WaitForCaptures(expected.size() + 1));
+    host.WaitForCaptures(expected.size() + 1);
     std::this_thread::sleep_for(500ms);  // nothing more may come
     host.Run([&] { EXPECT_EQ(reader.CloseRead(), 1); });
 
     std::vector<Capture> captures = host.Captures();
-    ASSERT_EQ(captures.size(), expected.size() + 1) << "each frame exactly once";
+    EXPECT_EQ(captures.size(), expected.size() + 1) << "each frame exactly once";
+    // Each frame in order: the first one that went wrong says how.
     int wrong = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
+    for (std::size_t i = 0; i < expected.size() && i + 1 < captures.size(); ++i) {
         if (captures[i + 1] == expected[i]) continue;
-        if (++wrong <= 5) ADD_FAILURE() << "frame " << i << " arrived changed";
+        if (++wrong == 1)
+            ADD_FAILURE() << "frame " << i << " arrived changed: " << captures[i + 1].text.size() << "+"
+                          << captures[i + 1].image.size() << "+" << captures[i + 1].other.size()
+                          << " bytes for " << expected[i].text.size() << "+" << expected[i].image.size()
+                          << "+" << expected[i].other.size();
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; }))

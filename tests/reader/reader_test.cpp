@@ -223,10 +223,12 @@ TEST_F(ReaderTest, CloseReadReturnsAtOnceWhileTheWindowBlocksTheNotification) {
         ASSERT_EQ(Start(dir.Folder()), 1);
         std::chrono::steady_clock::duration took{};
         int32_t result = 0;
+        std::atomic<bool> stopped{false};
         auto stop = [&] {
             auto begin = std::chrono::steady_clock::now();
             result = reader.CloseRead();
             took = std::chrono::steady_clock::now() - begin;
+            stopped = true;
         };
         auto written = [&] { return testfiles::ReadFile(dir.Path("temp.txt")) == c.name; };
         if (c.blocking == Blocking::kHandlerWaits) {
@@ -253,6 +255,7 @@ TEST_F(ReaderTest, CloseReadReturnsAtOnceWhileTheWindowBlocksTheNotification) {
             ASSERT_TRUE(host.WaitForCaptures(seen + 1));
 #endif
         }
+        ASSERT_TRUE(WaitUntil([&] { return stopped.load(); }));
         EXPECT_EQ(result, 1);
         EXPECT_LT(took, kHangBound);
         if (threads >= 0) {

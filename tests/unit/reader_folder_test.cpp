@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -19,16 +20,17 @@ TEST(ReaderFolder, SnapshotIsNeverHalfReplaced) {
     ScanReader reader;
     reader.running = 1;  // so that InitRead only takes the folder
     ASSERT_EQ(reader.InitRead(nullptr, shortFolder.c_str()), 1);
-    std::atomic<bool> done{false};
+    // Both sides run for a while; a short rest after each replacement, as a
+    // host replaces the folder now and then, gives the copies their chance.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     std::thread host([&] {
-        for (uint32_t i = 0; i < 20000; ++i) {
+        for (uint32_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
             reader.InitRead(nullptr, (i & 1) ? longFolder.c_str() : shortFolder.c_str());
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
-        done = true;
     });
     int torn = 0, seenLong = 0;
-    while (!done) {
+    while (std::chrono::steady_clock::now() < until) {
         char folder[kPathFieldSize];
         reader.SnapshotOutputFolder(folder);
         std::string seen(folder);

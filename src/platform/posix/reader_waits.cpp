@@ -31,7 +31,8 @@ void ReaderWaits::RaiseStop() {
 
 void ReaderWaits::PrepareThread() {}
 
-ReadOutcome ReaderWaits::ReadByte(PortHandle port, uint8_t* byte) {
+ReadOutcome ReaderWaits::ReadBytes(PortHandle port, uint8_t* bytes, uint32_t capacity,
+                                   uint32_t* count) {
     pollfd waits[] = {{stopPipe_[0], POLLIN, 0}, {Descriptor(port), POLLIN, 0}};
     int ready = poll(waits, 2, kReadTimeoutMs);
     if (ready > 0 && (waits[0].revents & POLLIN) != 0) return ReadOutcome::kStopped;
@@ -41,7 +42,11 @@ ReadOutcome ReaderWaits::ReadByte(PortHandle port, uint8_t* byte) {
         if (ready > 0 && !Pause(kReadTimeoutMs)) return ReadOutcome::kStopped;
         return ReadOutcome::kNoByte;
     }
-    return read(Descriptor(port), byte, 1) == 1 ? ReadOutcome::kByte : ReadOutcome::kNoByte;
+    // The port is non-blocking: this takes what waits, at least one byte.
+    ssize_t done = read(Descriptor(port), bytes, capacity);
+    if (done <= 0) return ReadOutcome::kNoByte;
+    *count = static_cast<uint32_t>(done);
+    return ReadOutcome::kBytes;
 }
 
 bool ReaderWaits::Pause(uint32_t milliseconds) {

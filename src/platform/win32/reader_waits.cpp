@@ -43,26 +43,35 @@ void ReaderWaits::PrepareThread() {
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-ReadOutcome ReaderWaits::ReadByte(PortHandle port, uint8_t* byte) {
+ReadOutcome ReaderWaits::ReadBytes(PortHandle port, uint8_t* bytes, uint32_t capacity,
+                                   uint32_t* count) {
+    // What already waits is read at once; otherwise one byte, with the
+    // time-out. The read writes into bytes, which the caller keeps until the
+    // read is over.
+    DWORD errors = 0;
+    COMSTAT status = {};
+    DWORD wanted = 1;
+    if (ClearCommError(port, &errors, &status) && status.cbInQue > 0)
+        wanted = status.cbInQue < capacity ? status.cbInQue : capacity;
     auto* overlapped = reinterpret_cast<OVERLAPPED*>(overlapped_);
     *overlapped = OVERLAPPED{};
     overlapped->hEvent = readEvent_;
     ResetEvent(readEvent_);
-    DWORD count = 0;
-    if (!ReadFile(port, &received_, 1, nullptr, overlapped)) {
+    DWORD done = 0;
+    if (!ReadFile(port, bytes, wanted, nullptr, overlapped)) {
         if (GetLastError() != ERROR_IO_PENDING) return ReadOutcome::kNoByte;
         HANDLE waits[] = {stopEvent_, readEvent_};
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
             // The read must be over before anything it writes into goes away.
             CancelIoEx(port, overlapped);
-            GetOverlappedResult(port, overlapped, &count, TRUE);
+            GetOverlappedResult(port, overlapped, &done, TRUE);
             return ReadOutcome::kStopped;
         }
     }
-    if (!GetOverlappedResult(port, overlapped, &count, FALSE) || count != 1)
+    if (!GetOverlappedResult(port, overlapped, &done, FALSE) || done == 0)
         return ReadOutcome::kNoByte;
-    *byte = received_;
-    return ReadOutcome::kByte;
+    *count = done;
+    return ReadOutcome::kBytes;
 }
 
 bool ReaderWaits::Pause(uint32_t milliseconds) {

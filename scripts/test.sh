@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both trees (Linux in build/, 32-bit Windows in build-win32/) and runs
-# every test through CTest: native, and the Windows ones under Wine.
+# Builds the trees (Linux in build/, 32-bit Windows in build-win32/, 64-bit
+# Windows in build-win64/, Linux with sanitizers in build-asan/) and runs every
+# test through CTest: native, and the Windows ones under Wine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +15,8 @@ failed=0
 run_tree() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; return 1; }
+  cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" || return 1
   local log="$dir/ctest.log"
   # Message boxes need an X server under Wine; xvfb-run gives a private one.
@@ -30,9 +31,13 @@ run_tree() {
   return "$result"
 }
 
-mkdir -p build build-win32 build-asan build-tsan
+mkdir -p build build-win32 build-win64 build-asan build-tsan
 run_tree build || status=1
-run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake || status=1
+run_tree build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake || status=1
+# The 32-bit tree after the 64-bit one: it packs both into the release zip
+# (x86/, x64/) and checks that the two DLLs write the same files.
+run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DPALVIX_WIN64_TREE="$PWD/build-win64" || status=1
 # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_tree build-asan -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \

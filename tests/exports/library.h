@@ -1,7 +1,7 @@
 // The shipped library loaded at run time, as a host program loads it, with
-// its six exports found by name. On Windows every call goes through a thunk
-// that checks the stack pointer: a wrong calling convention or argument size
-// fails the test.
+// its six exports found by name. On 32-bit Windows every call goes through a
+// thunk that checks the stack pointer: a wrong calling convention or argument
+// size fails the test. 64-bit Windows and Linux have one calling convention.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,8 @@ public:
 
 private:
     void* Find(const char* name) const;
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(_WIN64)
     uint32_t Call(const char* name, const uint32_t* args, int count);
-    std::string TakeString(uint32_t result);
 #endif
 
     void* handle_ = nullptr;

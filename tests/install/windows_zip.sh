@@ -2,68 +2,116 @@
 # The Windows zip as a user gets it: unpacked, it holds the DLL, the tool,
 # the header, the .def file, both import libraries, the sample settings and
 # the docs; a host program built against it (once with each import library)
-# runs from the unpacked folder under Wine and writes its bitmap there; the
+# runs from the unpacked folder under Wine, writes its bitmap there and
+# shows a scan sent over a serial line; the
 # DLL's version resource and palvix.exe --version give the project's version.
-#   windows_zip.sh BUILD_DIR WORK_DIR VERSION EXAMPLE_SOURCE MINGW_C_COMPILER
+#   windows_zip.sh BUILD_DIR WORK_DIR VERSION EXAMPLE_SOURCE [WIN64_TREE]
+# Alone, a tree's zip is one flat folder. With WIN64_TREE (the 32-bit tree
+# configured with PALVIX_WIN64_TREE), the zip holds the binaries of each
+# width in x86/ and x64/ and what they share above them; each folder's host
+# programs are built and run with the tools and Wine of their own width.
 source "$(dirname "$0")/common.sh"
-build=$1 work=$2 version=$3 example=$4 cc=$5
-wine_run=$build/wine-run.sh
+build=$1 work=$2 version=$3 example=$4 win64_tree=${5:-}
+check_dll=$(dirname "$0")/../wine/check-dll.sh
 
 windows_path() { echo "Z:$1" | tr / '\\'; }
+
+# check_binaries TREE FOLDER COMMON_FOLDER: FOLDER holds TREE's binaries, of
+# TREE's width, and host programs built against them with the header from
+# COMMON_FOLDER run from FOLDER.
+check_binaries() {
+  local tree=$1 folder=$2 common=$3
+  local tree_cc tree_objdump tree_width
+  source "$tree/windows-tree.env"
+  local wine_run=$tree/wine-run.sh cc=$tree_cc
+  expect_files "$folder" Palvix.dll palvix.exe Palvix.def Palvix.lib libPalvix.dll.a
+
+  # Its width, the six exports, and nothing imported that is not part of Windows.
+  sh "$check_dll" "$tree_objdump" "$folder/Palvix.dll" "$tree_width" >/dev/null ||
+    fail "$folder/Palvix.dll is not the $tree_width-bit DLL it should be"
+
+  # One host linked with the mingw import library, one with the MSVC-style one.
+  "$cc" -Wall -Wextra -Werror -o "$folder/host_mingw.exe" "$example" -I"$common" \
+    "$folder/libPalvix.dll.a" -lgdi32 -loleaut32 || fail "compile against $folder/libPalvix.dll.a"
+  "$cc" -Wall -Wextra -Werror -o "$folder/host_msvc_lib.exe" "$example" -I"$common" \
+    "$folder/Palvix.lib" -lgdi32 -loleaut32 || fail "compile against $folder/Palvix.lib"
+  local host printed
+  for host in host_mingw host_msvc_lib; do
+    rm -f "$folder/TempQr.bmp"
+    printed=$("$wine_run" "$(windows_path "$folder/$host.exe")" "ZIP $host" 0 | tr -d '\r') ||
+      fail "$folder/$host.exe failed"
+    [ "$printed" = "$(windows_path "$folder/TempQr.bmp")" ] || fail "$folder/$host.exe printed '$printed'"
+    expect_bitmap "$folder/TempQr.bmp"
+    [ "$(decode_bitmap "$folder/TempQr.bmp")" = "ZIP $host" ] || fail "$folder/$host's bitmap does not read back"
+  done
+  rm -f "$folder/TempQr.bmp"
+  check_scan "$wine_run" "$folder"
+
+  # The version, in the file's properties and from the tool.
+  local check=$work/version_check_$tree_width.exe shown tool
+  "$cc" -o "$check" "$(dirname "$0")/version_check.c" -lversion || fail "compile version_check"
+  shown=$("$wine_run" "$(windows_path "$check")" "$(windows_path "$folder/Palvix.dll")" | tr -d '\r')
+  [ "$shown" = "FILEVERSION $version.0 $version $version" ] || fail "version resource of $folder: '$shown'"
+  tool=$("$wine_run" "$(windows_path "$folder/palvix.exe")" --version | tr -d '\r')
+  [ "$tool" = "palvix $version" ] || fail "$folder/palvix.exe --version: '$tool'"
+}
+
+# check_scan WINE_RUN FOLDER: the host in FOLDER reacts to a scan. The
+# Tessival.ini put beside it names a COM port that the prefix links to one
+# end of a serial line; the check writes the other end as the scanner.
+check_scan() {
+  local wine_run=$1 folder=$2 prefix host
+  prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'\$/\1/p" "$wine_run")
+  hold_com_port "$prefix"
+  start_scanner_line "$folder/port" "$folder/scanner"
+  ln -sfn "$(readlink -f "$folder/port")" "$prefix/dosdevices/com$com"
+  printf '[SCAN]\r\nPort=COM%s\r\nBaudrate=9600\r\n' "$com" >"$folder/Tessival.ini"
+  "$wine_run" "$(windows_path "$folder/host_mingw.exe")" "ZIP SCAN" 1 >"$folder/scan.txt" 2>&1 &
+  host=$!
+  trap "kill $host $scanner_line_pid 2>/dev/null; rm -f '$prefix/dosdevices/com$com'" EXIT
+  wait_for_open "$host" "$folder/port"
+  printf 'SCANNED UNDER WINE\r' >"$folder/scanner"
+  wait "$host" || { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe ended with $? after a scan"; }
+  tr -d '\r' <"$folder/scan.txt" | grep -qx "scan: SCANNED UNDER WINE" ||
+    { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe did not show the scan"; }
+  kill "$scanner_line_pid" 2>/dev/null
+  rm -f "$prefix/dosdevices/com$com" "$folder/port" "$folder/scanner" "$folder/scan.txt" \
+    "$folder/Tessival.ini" "$folder"/temp.*
+  trap - EXIT
+  exec {com_lock}>&-
+}
+
+source "$build/windows-tree.env"
+if [ -n "$win64_tree" ]; then
+  name=Palvix-$version-windows
+elif [ "$tree_width" = 64 ]; then
+  name=Palvix-$version-win64
+else
+  name=Palvix-$version-win32
+fi
 
 fresh_dir "$work"
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }
-zip=$work/Palvix-$version-win32.zip
+zip=$work/$name.zip
 [ -f "$zip" ] || fail "no $zip"
 unzip -q "$zip" -d "$work/unpacked"
-folder=$work/unpacked/Palvix-$version-win32
-expect_files "$folder" Palvix.dll palvix.exe palvix.h Palvix.def Palvix.lib libPalvix.dll.a \
-  Tessival.ini docs/CHANGELOG.md docs/README.md docs/examples/c/example_host.c
+top=$work/unpacked/$name
+expect_files "$top" palvix.h Tessival.ini docs/CHANGELOG.md docs/README.md docs/examples/c/example_host.c
 
-# The DLL needs nothing that is not part of Windows.
-imports=$(i686-w64-mingw32-objdump -p "$folder/Palvix.dll" | awk '/DLL Name:/ { print tolower($3) }' | sort | tr '\n' ' ')
-for dll in $imports; do
-  case $dll in
-    kernel32.dll | user32.dll | oleaut32.dll | msvcrt.dll | advapi32.dll | api-ms-win-*) ;;
-    *) fail "Palvix.dll imports $dll" ;;
-  esac
-done
-
-# One host linked with the mingw import library, one with the MSVC-style one.
-"$cc" -Wall -Wextra -Werror -o "$folder/host_mingw.exe" "$example" -I"$folder" \
-  "$folder/libPalvix.dll.a" -lgdi32 -loleaut32 || fail "compile against libPalvix.dll.a"
-"$cc" -Wall -Wextra -Werror -o "$folder/host_msvc_lib.exe" "$example" -I"$folder" \
-  "$folder/Palvix.lib" -lgdi32 -loleaut32 || fail "compile against Palvix.lib"
-for host in host_mingw host_msvc_lib; do
-  rm -f "$folder/TempQr.bmp"
-  printed=$("$wine_run" "$(windows_path "$folder/$host.exe")" "ZIP $host" 0 | tr -d '\r') ||
-    fail "$host.exe failed"
-  [ "$printed" = "$(windows_path "$folder/TempQr.bmp")" ] || fail "$host.exe printed '$printed'"
-  expect_bitmap "$folder/TempQr.bmp"
-  [ "$(decode_bitmap "$folder/TempQr.bmp")" = "ZIP $host" ] || fail "$host's bitmap does not read back"
-done
-
-# The host reacts to a scan: the Tessival.ini beside it names a COM port
-# that the prefix links to one end of a serial line.
-prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'\$/\1/p" "$wine_run")
-hold_com_port "$prefix"
-start_scanner_line "$work/port" "$work/scanner"
-ln -sfn "$(readlink -f "$work/port")" "$prefix/dosdevices/com$com"
-printf '[SCAN]\r\nPort=COM%s\r\nBaudrate=9600\r\n' "$com" >"$folder/Tessival.ini"
-"$wine_run" "$(windows_path "$folder/host_mingw.exe")" "ZIP SCAN" 1 >"$work/scan.txt" 2>&1 &
-host=$!
-trap 'kill $host $scanner_line_pid 2>/dev/null; rm -f "$prefix/dosdevices/com$com"' EXIT
-wait_for_open "$host" "$work/port"
-printf 'SCANNED UNDER WINE\r' >"$work/scanner"
-wait "$host" || { cat "$work/scan.txt"; fail "host_mingw.exe ended with $? after a scan"; }
-tr -d '\r' <"$work/scan.txt" | grep -qx "scan: SCANNED UNDER WINE" ||
-  { cat "$work/scan.txt"; fail "host_mingw.exe did not show the scan"; }
-
-# The version, in the file's properties and from the tool.
-"$cc" -o "$work/version_check.exe" "$(dirname "$0")/version_check.c" -lversion || fail "compile version_check"
-shown=$("$wine_run" "$(windows_path "$work/version_check.exe")" "$(windows_path "$folder/Palvix.dll")" | tr -d '\r')
-[ "$shown" = "FILEVERSION $version.0 $version $version" ] || fail "version resource: '$shown'"
-tool=$("$wine_run" "$(windows_path "$folder/palvix.exe")" --version | tr -d '\r')
-[ "$tool" = "palvix $version" ] || fail "palvix.exe --version: '$tool'"
+if [ -n "$win64_tree" ]; then
+  # Nothing of a width lies above the two folders, nothing shared inside them.
+  for file in Palvix.dll palvix.exe Palvix.def Palvix.lib libPalvix.dll.a; do
+    [ ! -e "$top/$file" ] || fail "$file lies above x86/ and x64/"
+  done
+  for file in palvix.h Tessival.ini docs; do
+    [ ! -e "$top/x86/$file" ] && [ ! -e "$top/x64/$file" ] || fail "$file lies inside a width's folder"
+  done
+  check_binaries "$build" "$top/x86" "$top"
+  check_binaries "$win64_tree" "$top/x64" "$top"
+  grep -q "=" "$top/x86/Palvix.def" || fail "x86/Palvix.def lacks the stdcall aliases"
+  ! grep -q "@" "$top/x64/Palvix.def" || fail "x64/Palvix.def carries 32-bit stdcall names"
+else
+  check_binaries "$build" "$top" "$top"
+fi
 echo "$zip"

@@ -20,19 +20,24 @@ Line<W> Load(const uint64_t* words) {
     return line;
 }
 
-// The set bits of x, without the popcount instruction the baseline target
-// lacks.
+// Everything below is built twice, told by kPopcnt: for the baseline target,
+// and for processors with POPCNT, BMI1 and BMI2, chosen at run time.
+
+// The set bits of x: one instruction where there is one, bit tricks where
+// the baseline target lacks it.
+template <bool kPopcnt>
 inline int32_t CountBits(uint64_t x) {
+    if constexpr (kPopcnt) return std::popcount(x);
     x -= (x >> 1) & 0x5555555555555555;
     x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
 }
 
-template <int W>
+template <bool kPopcnt, int W>
 int32_t Popcount(const Line<W>& x) {
     int32_t count = 0;
-    for (int k = 0; k < W; ++k) count += CountBits(x.w[k]);
+    for (int k = 0; k < W; ++k) count += CountBits<kPopcnt>(x.w[k]);
     return count;
 }
 
@@ -74,7 +79,9 @@ inline uint64_t Cells64(const uint64_t* words, int32_t first) {
     return s == 0 ? low : low | words[k + 1] << (64 - s);
 }
 
+template <bool kPopcnt>
 inline int32_t CountFewBits(uint64_t bits) {
+    if constexpr (kPopcnt) return std::popcount(bits);
     int32_t count = 0;
     for (; bits != 0; bits &= bits - 1) ++count;
     return count;
@@ -83,7 +90,7 @@ inline int32_t CountFewBits(uint64_t bits) {
 // A run of L >= 6 equal cells leaves L - 5 consecutive bits in "six" (the
 // cells that start 6 equal ones); adding 3 at the first of them makes L - 2.
 // Lines gives the W words of line k by Load<W>(k, words).
-template <int W, typename Lines>
+template <bool kPopcnt, int W, typename Lines>
 int32_t RunsPenalty(const Lines& lines, int32_t side) {
     RunWindows windows(side);
     int32_t penalty = 0;
@@ -98,8 +105,8 @@ int32_t RunsPenalty(const Lines& lines, int32_t side) {
             uint64_t five = three & (three >> 2);
             uint64_t six = five & (equal >> 4);
             uint64_t firsts = six & ~(six << 1);
-            penalty += CountFewBits(six & window.answersFor) +
-                       3 * CountFewBits(firsts & window.answersFor);
+            penalty += CountFewBits<kPopcnt>(six & window.answersFor) +
+                       3 * CountFewBits<kPopcnt>(firsts & window.answersFor);
         }
     }
     return penalty;
@@ -130,10 +137,10 @@ struct MaskedColumns {
 
 // ---- dark proportion --------------------------------------------------------
 
-template <int W>
+template <bool kPopcnt, int W>
 int32_t DarkProportionPenalty(const BitLines& rows) {
     int32_t dark = 0;
-    for (int32_t k = 0; k < rows.side; ++k) dark += Popcount(Load<W>(rows.words[k]));
+    for (int32_t k = 0; k < rows.side; ++k) dark += Popcount<kPopcnt>(Load<W>(rows.words[k]));
     int32_t cells = rows.side * rows.side;
     int32_t percent = 100 * dark / cells;
     return 10 * (std::abs(percent - 50) / 5);
@@ -146,7 +153,7 @@ int32_t DarkProportionPenalty(const BitLines& rows) {
 // and lower-right neighbours share its colour and are all uncovered; every
 // other start only marks itself, which no later step can see. So the walk
 // only visits those starts, found a row at a time from bit masks.
-template <int W>
+template <bool kPopcnt, int W>
 class RectangleCover {
 public:
     explicit RectangleCover(const BitLines& rows) : rows_(rows), side_(rows.side) {
@@ -329,7 +336,7 @@ private:
         for (int32_t row = 0; row < rows; ++row) free[row * (W + 2)] &= ~cells;
         int32_t widthsLessOne = (starts & (starts - 1)) == 0
                                     ? 63 - std::countl_zero(cells) - std::countr_zero(cells)
-                                    : CountBits(cells) - CountBits(starts);
+                                    : CountBits<kPopcnt>(cells) - CountBits<kPopcnt>(starts);
         return 3 * (rows - 1) * widthsLessOne;
     }
 
@@ -365,28 +372,51 @@ private:
     uint64_t free_[kPaddedSide][W + 2];  // two words of nothing after each line
 };
 
-template <int W, typename Columns>
+template <bool kPopcnt, int W, typename Columns>
 int32_t Penalty(const BitLines& rows, const Columns& columns) {
-    return RunsPenalty<W>(PlainLines{rows}, rows.side) + RunsPenalty<W>(columns, rows.side) +
-           DarkProportionPenalty<W>(rows) + RectangleCover<W>(rows).Penalty();
+    return RunsPenalty<kPopcnt, W>(PlainLines{rows}, rows.side) +
+           RunsPenalty<kPopcnt, W>(columns, rows.side) + DarkProportionPenalty<kPopcnt, W>(rows) +
+           RectangleCover<kPopcnt, W>(rows).Penalty();
+}
+
+template <bool kPopcnt, typename Columns>
+int32_t PenaltyOf(const BitLines& rows, const Columns& columns) {
+    switch (LineWordCount(rows.side)) {
+        case 1: return Penalty<kPopcnt, 1>(rows, columns);
+        case 2: return Penalty<kPopcnt, 2>(rows, columns);
+        default: return Penalty<kPopcnt, 3>(rows, columns);
+    }
+}
+
+// The whole computation inlined into one function built for the extended
+// instructions, so that every count and shift in it can use them.
+template <typename Columns>
+__attribute__((flatten, target("popcnt,bmi,bmi2"))) int32_t ExtendedPenaltyOf(
+    const BitLines& rows, const Columns& columns) {
+    return PenaltyOf<true>(rows, columns);
 }
 
 template <typename Columns>
-int32_t PenaltyOf(const BitLines& rows, const Columns& columns) {
-    switch (LineWordCount(rows.side)) {
-        case 1: return Penalty<1>(rows, columns);
-        case 2: return Penalty<2>(rows, columns);
-        default: return Penalty<3>(rows, columns);
-    }
+int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Columns& columns) {
+    return instructions == BitInstructions::kExtended ? ExtendedPenaltyOf(rows, columns)
+                                                      : PenaltyOf<false>(rows, columns);
 }
 
 }  // namespace
 
-int32_t BitPenalty(const BitLines& rows, const BitLines& columns) {
-    return PenaltyOf(rows, PlainLines{columns});
+BitInstructions BestBitInstructions() {
+    static const bool extended = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") &&
+                                                            __builtin_cpu_supports("bmi") &&
+                                                            __builtin_cpu_supports("bmi2"));
+    return extended ? BitInstructions::kExtended : BitInstructions::kBaseline;
+}
+
+int32_t BitPenalty(const BitLines& rows, const BitLines& columns, BitInstructions instructions) {
+    return PenaltyWith(instructions, rows, PlainLines{columns});
 }
 
 int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
                          const BitLines& functionColumns, int32_t mask) {
-    return PenaltyOf(maskedRows, MaskedColumns{columns, functionColumns, mask});
+    return PenaltyWith(BestBitInstructions(), maskedRows,
+                       MaskedColumns{columns, functionColumns, mask});
 }

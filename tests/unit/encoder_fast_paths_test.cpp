@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "encoder/bit_lines.h"
+#include "encoder/bit_penalty.h"
 #include "encoder/masking.h"
 #include "encoder/placement.h"
 #include "encoder/reed_solomon.h"
@@ -163,6 +165,25 @@ TEST(EncoderFastPaths, PenaltyMatchesThePlainOneAtEverySide) {
         for (int trial = 0; trial < 4; ++trial) {
             ModuleMatrix m = RandomMatrix(random, side);
             ASSERT_EQ(FastPenalty(m), PlainPenalty(GridOf(m))) << "side " << side;
+        }
+}
+
+// The penalty is built for two instruction sets, and the processor picks one:
+// each must score like the plain definition, the one not picked included.
+TEST(EncoderFastPaths, PenaltyMatchesThePlainOneWithEitherInstructionSet) {
+    std::vector<BitInstructions> sets{BitInstructions::kBaseline};
+    if (BestBitInstructions() == BitInstructions::kExtended) sets.push_back(BitInstructions::kExtended);
+    std::mt19937 random(6400);
+    static BitLines rows, functions, columns;
+    for (int32_t side = 2; side <= 177; ++side)
+        for (int trial = 0; trial < 3; ++trial) {
+            ModuleMatrix m = RandomMatrix(random, side);
+            int expected = PlainPenalty(GridOf(m));
+            PackRows(m, rows, functions);
+            Transpose(rows, columns);
+            for (BitInstructions set : sets)
+                ASSERT_EQ(BitPenalty(rows, columns, set), expected)
+                    << "side " << side << " set " << static_cast<int>(set);
         }
 }
 

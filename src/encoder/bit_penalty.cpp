@@ -284,13 +284,12 @@ private:
     }
 
     // The cells reachable from seeds by moving to higher bits across joins
-    // (bit c: c joins c - 1), seeds included, by doubling the reach.
+    // (bit c: c joins c - 1), seeds included. With the seeds taken out of the
+    // joins, a carry injected just above each seed runs to the first cell
+    // that does not join, or to the next seed, which goes on from there.
     static uint64_t FillRight(uint64_t seeds, uint64_t joins) {
-        for (int shift = 1; shift < 64; shift *= 2) {
-            seeds |= (seeds << shift) & joins;
-            joins &= joins << shift;
-        }
-        return seeds;
+        uint64_t inner = joins & ~seeds;
+        return seeds | (inner & ~(inner + (seeds << 1)));
     }
 
     // The cells of the intervals that begin at the given starts, out of all

@@ -62,10 +62,22 @@ void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
         PutBits(state, codewords, static_cast<uint32_t>(AlnumValue[chars[i]]), 6);
 }
 
+// Every byte completes the partial byte and leaves behind as many of its own
+// low bits as that held, so the partial byte's length never changes.
 void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kByteIndicator, kModeByte);
-    for (int32_t i = 0; i < state.length; ++i)
-        PutBits(state, codewords, input[state.start + i], 8);
+    const uint8_t* bytes = input + state.start;
+    int32_t held = state.bitCount;
+    uint32_t heldMask = (1u << held) - 1;
+    uint8_t* out = codewords + state.byteIndex;
+    uint32_t partial = *out;
+    for (int32_t i = 0; i < state.length; ++i) {
+        uint32_t pending = (partial << 8) | bytes[i];
+        *out++ = static_cast<uint8_t>(pending >> held);
+        partial = pending & heldMask;
+    }
+    if (held > 0) *out = static_cast<uint8_t>(partial);
+    state.byteIndex = static_cast<int32_t>(out - codewords);
 }
 
 void EncodeSegment(StreamState& state, const uint8_t* input, uint8_t* codewords) {

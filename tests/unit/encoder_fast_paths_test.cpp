@@ -15,6 +15,7 @@
 #include "encoder/masking.h"
 #include "encoder/placement.h"
 #include "encoder/reed_solomon.h"
+#include "encoder/segment_encoders.h"
 #include "encoder_test_support.h"
 
 namespace {
@@ -310,6 +311,39 @@ TEST(EncoderFastPaths, FieldProductMatchesShiftAndAdd) {
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b)
             ASSERT_EQ(GfMultiply(uint8_t(a), uint8_t(b)), PlainProduct(uint8_t(a), uint8_t(b)));
+}
+
+// ---- the byte segment --------------------------------------------------------------
+
+// A byte segment written whole against the same bits put one field at a time,
+// after a stream of every length mod 8 and in every version group.
+TEST(EncoderFastPaths, ByteSegmentMatchesBitByBitWriting) {
+    std::mt19937 random(2953);
+    std::vector<uint8_t> input(300);
+    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+    for (int32_t group = 0; group < 3; ++group)
+        for (int32_t before = 0; before < 24; ++before)
+            for (int32_t length : {1, 2, 7, 300}) {
+                std::vector<uint8_t> fast(400, 0), plain(400, 0);
+                StreamState fastState{}, plainState{};
+                fastState.versionGroup = plainState.versionGroup = group;
+                for (int32_t b = 0; b < before; ++b) {
+                    uint32_t bit = random() & 1;
+                    PutBits(fastState, fast.data(), bit, 1);
+                    PutBits(plainState, plain.data(), bit, 1);
+                }
+                fastState.mode = kModeByte;
+                fastState.start = 300 - length;
+                fastState.length = length;
+                EncodeSegment(fastState, input.data(), fast.data());
+                PutBits(plainState, plain.data(), 0b0100, 4);
+                PutBits(plainState, plain.data(), static_cast<uint32_t>(length),
+                        CharCountBits[group][kModeByte - 1]);
+                for (int32_t i = 300 - length; i < 300; ++i) PutBits(plainState, plain.data(), input[i], 8);
+                ASSERT_EQ(fast, plain) << "group " << group << " after " << before << " bits";
+                ASSERT_EQ(fastState.byteIndex, plainState.byteIndex);
+                ASSERT_EQ(fastState.bitCount, plainState.bitCount);
+            }
 }
 
 }  // namespace

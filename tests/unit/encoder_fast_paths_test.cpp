@@ -4,6 +4,7 @@
 // thousands of random matrices and blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -313,37 +314,68 @@ TEST(EncoderFastPaths, FieldProductMatchesShiftAndAdd) {
             ASSERT_EQ(GfMultiply(uint8_t(a), uint8_t(b)), PlainProduct(uint8_t(a), uint8_t(b)));
 }
 
-// ---- the byte segment --------------------------------------------------------------
+// ---- the segments ----------------------------------------------------------------
 
-// A byte segment written whole against the same bits put one field at a time,
-// after a stream of every length mod 8 and in every version group.
-TEST(EncoderFastPaths, ByteSegmentMatchesBitByBitWriting) {
+// A segment's fields put one at a time: indicator, count, then the data in
+// groups of three digits, two alphanumeric characters or one byte.
+void PutSegmentPlainly(StreamState& state, uint8_t* codewords, int32_t mode, const uint8_t* text,
+                       int32_t length) {
+    const uint32_t indicators[] = {0b0001, 0b0010, 0b0100};
+    PutBits(state, codewords, indicators[mode - 1], 4);
+    PutBits(state, codewords, static_cast<uint32_t>(length),
+            CharCountBits[state.versionGroup][mode - 1]);
+    const int32_t group = mode == kModeNumeric ? 3 : mode == kModeAlnum ? 2 : 1;
+    for (int32_t i = 0; i < length; i += group) {
+        int32_t count = std::min(group, length - i);
+        uint32_t value = 0;
+        for (int32_t k = 0; k < count; ++k)
+            value = mode == kModeNumeric ? 10 * value + (text[i + k] - '0')
+                    : mode == kModeAlnum ? 45 * value + static_cast<uint32_t>(AlnumValue[text[i + k]])
+                                         : text[i + k];
+        const int32_t bits[3][4] = {{0, 4, 7, 10}, {0, 6, 11, 0}, {0, 8, 0, 0}};
+        PutBits(state, codewords, value, bits[mode - 1][count]);
+    }
+}
+
+// Each mode's encoder against its fields put one at a time, after a stream
+// of every length mod 8, in every version group.
+TEST(EncoderFastPaths, SegmentsMatchFieldByFieldWriting) {
+    const struct {
+        int32_t mode;
+        std::string alphabet;
+    } cases[] = {
+        {kModeNumeric, "0123456789"},
+        {kModeAlnum, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:"},
+        {kModeByte, ""},
+    };
     std::mt19937 random(2953);
-    std::vector<uint8_t> input(300);
-    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
-    for (int32_t group = 0; group < 3; ++group)
-        for (int32_t before = 0; before < 24; ++before)
-            for (int32_t length : {1, 2, 7, 300}) {
-                std::vector<uint8_t> fast(400, 0), plain(400, 0);
-                StreamState fastState{}, plainState{};
-                fastState.versionGroup = plainState.versionGroup = group;
-                for (int32_t b = 0; b < before; ++b) {
-                    uint32_t bit = random() & 1;
-                    PutBits(fastState, fast.data(), bit, 1);
-                    PutBits(plainState, plain.data(), bit, 1);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> input(300);
+        for (uint8_t& byte : input)
+            byte = c.alphabet.empty() ? static_cast<uint8_t>(random())
+                                      : static_cast<uint8_t>(c.alphabet[random() % c.alphabet.size()]);
+        for (int32_t group = 0; group < 3; ++group)
+            for (int32_t before = 0; before < 24; ++before)
+                for (int32_t length : {1, 2, 3, 4, 7, 300}) {
+                    std::vector<uint8_t> fast(400, 0), plain(400, 0);
+                    StreamState fastState{}, plainState{};
+                    fastState.versionGroup = plainState.versionGroup = group;
+                    for (int32_t b = 0; b < before; ++b) {
+                        uint32_t bit = random() & 1;
+                        PutBits(fastState, fast.data(), bit, 1);
+                        PutBits(plainState, plain.data(), bit, 1);
+                    }
+                    fastState.mode = c.mode;
+                    fastState.start = 300 - length;
+                    fastState.length = length;
+                    EncodeSegment(fastState, input.data(), fast.data());
+                    PutSegmentPlainly(plainState, plain.data(), c.mode, &input[300 - length], length);
+                    ASSERT_EQ(fast, plain) << "mode " << c.mode << " group " << group << " after "
+                                           << before << " bits, length " << length;
+                    ASSERT_EQ(fastState.byteIndex, plainState.byteIndex);
+                    ASSERT_EQ(fastState.bitCount, plainState.bitCount);
                 }
-                fastState.mode = kModeByte;
-                fastState.start = 300 - length;
-                fastState.length = length;
-                EncodeSegment(fastState, input.data(), fast.data());
-                PutBits(plainState, plain.data(), 0b0100, 4);
-                PutBits(plainState, plain.data(), static_cast<uint32_t>(length),
-                        CharCountBits[group][kModeByte - 1]);
-                for (int32_t i = 300 - length; i < 300; ++i) PutBits(plainState, plain.data(), input[i], 8);
-                ASSERT_EQ(fast, plain) << "group " << group << " after " << before << " bits";
-                ASSERT_EQ(fastState.byteIndex, plainState.byteIndex);
-                ASSERT_EQ(fastState.bitCount, plainState.bitCount);
-            }
+    }
 }
 
 }  // namespace

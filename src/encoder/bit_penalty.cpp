@@ -20,8 +20,9 @@ Line<W> Load(const uint64_t* words) {
     return line;
 }
 
-// Everything below is built twice, told by kPopcnt: for the baseline target,
-// and for processors with POPCNT, BMI1 and BMI2, chosen at run time.
+// Everything below takes kPopcnt: it is built once for the baseline target
+// and once, inlined into ExtendedPenaltyOf, for processors with POPCNT, BMI1
+// and BMI2; BestBitInstructions picks one at run time.
 
 // The set bits of x: one instruction where there is one, bit tricks where
 // the baseline target lacks it.

@@ -1,6 +1,7 @@
 #include "encoder/bit_penalty.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -169,10 +170,11 @@ public:
     // its rectangle, all of them at once. Their columns do not meet, so the
     // order among them does not matter; a later start in the same run waits
     // for the next round, when what the first one covered is known. A run
-    // that reaches the word's last bit is grown on its own.
-    int32_t Penalty() {
+    // that reaches the word's last bit is grown on its own. Once the sum
+    // reaches limit it only grows, so the walk stops there.
+    int32_t Penalty(int32_t limit) {
         int32_t penalty = 0;
-        for (int32_t r = 0; r + 1 < side_; ++r) {
+        for (int32_t r = 0; r + 1 < side_ && penalty < limit; ++r) {
             Line<W> starts = Starts(r);
             for (int k = 0; k < W; ++k) {
                 const uint64_t* colours = &rows_.words[r][k];
@@ -372,19 +374,23 @@ private:
     uint64_t free_[kPaddedSide][W + 2];  // two words of nothing after each line
 };
 
+// Every term is non-negative, so a sum that reaches limit is returned as it
+// stands: the caller only needs to know that the score is not below limit.
 template <bool kPopcnt, int W, typename Columns>
-int32_t Penalty(const BitLines& rows, const Columns& columns) {
-    return RunsPenalty<kPopcnt, W>(PlainLines{rows}, rows.side) +
-           RunsPenalty<kPopcnt, W>(columns, rows.side) + DarkProportionPenalty<kPopcnt, W>(rows) +
-           RectangleCover<kPopcnt, W>(rows).Penalty();
+int32_t Penalty(const BitLines& rows, const Columns& columns, int32_t limit) {
+    int32_t penalty = RunsPenalty<kPopcnt, W>(PlainLines{rows}, rows.side) +
+                      RunsPenalty<kPopcnt, W>(columns, rows.side) +
+                      DarkProportionPenalty<kPopcnt, W>(rows);
+    if (penalty >= limit) return penalty;
+    return penalty + RectangleCover<kPopcnt, W>(rows).Penalty(limit - penalty);
 }
 
 template <bool kPopcnt, typename Columns>
-int32_t PenaltyOf(const BitLines& rows, const Columns& columns) {
+int32_t PenaltyOf(const BitLines& rows, const Columns& columns, int32_t limit) {
     switch (LineWordCount(rows.side)) {
-        case 1: return Penalty<kPopcnt, 1>(rows, columns);
-        case 2: return Penalty<kPopcnt, 2>(rows, columns);
-        default: return Penalty<kPopcnt, 3>(rows, columns);
+        case 1: return Penalty<kPopcnt, 1>(rows, columns, limit);
+        case 2: return Penalty<kPopcnt, 2>(rows, columns, limit);
+        default: return Penalty<kPopcnt, 3>(rows, columns, limit);
     }
 }
 
@@ -392,14 +398,15 @@ int32_t PenaltyOf(const BitLines& rows, const Columns& columns) {
 // instructions, so that every count and shift in it can use them.
 template <typename Columns>
 __attribute__((flatten, target("popcnt,bmi,bmi2"))) int32_t ExtendedPenaltyOf(
-    const BitLines& rows, const Columns& columns) {
-    return PenaltyOf<true>(rows, columns);
+    const BitLines& rows, const Columns& columns, int32_t limit) {
+    return PenaltyOf<true>(rows, columns, limit);
 }
 
 template <typename Columns>
-int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Columns& columns) {
-    return instructions == BitInstructions::kExtended ? ExtendedPenaltyOf(rows, columns)
-                                                      : PenaltyOf<false>(rows, columns);
+int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Columns& columns,
+                    int32_t limit) {
+    return instructions == BitInstructions::kExtended ? ExtendedPenaltyOf(rows, columns, limit)
+                                                      : PenaltyOf<false>(rows, columns, limit);
 }
 
 }  // namespace
@@ -412,11 +419,11 @@ BitInstructions BestBitInstructions() {
 }
 
 int32_t BitPenalty(const BitLines& rows, const BitLines& columns, BitInstructions instructions) {
-    return PenaltyWith(instructions, rows, PlainLines{columns});
+    return PenaltyWith(instructions, rows, PlainLines{columns}, INT32_MAX);
 }
 
 int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
-                         const BitLines& functionColumns, int32_t mask) {
+                         const BitLines& functionColumns, int32_t mask, int32_t limit) {
     return PenaltyWith(BestBitInstructions(), maskedRows,
-                       MaskedColumns{columns, functionColumns, mask});
+                       MaskedColumns{columns, functionColumns, mask}, limit);
 }

@@ -22,6 +22,7 @@ int32_t BitPenalty(const BitLines& rows, const BitLines& columns,
 
 // The same for the symbol with the mask applied to its data cells, given its
 // masked rows and its unmasked columns with their function cells: the
-// columns are masked as they are read.
+// columns are masked as they are read. A score of limit or more may be
+// returned as any value not below limit, found with less work.
 int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
-                         const BitLines& functionColumns, int32_t mask);
+                         const BitLines& functionColumns, int32_t mask, int32_t limit);

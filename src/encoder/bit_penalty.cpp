@@ -1,6 +1,7 @@
 #include "encoder/bit_penalty.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -20,19 +21,25 @@ Line<W> Load(const uint64_t* words) {
     return line;
 }
 
-// The set bits of x, without the popcount instruction the baseline target
-// lacks.
+// Everything below takes kPopcnt: it is built once for the baseline target
+// and once, inlined into ExtendedPenaltyOf, for processors with POPCNT, BMI1
+// and BMI2; BestBitInstructions picks one at run time.
+
+// The set bits of x: one instruction where there is one, bit tricks where
+// the baseline target lacks it.
+template <bool kPopcnt>
 inline int32_t CountBits(uint64_t x) {
+    if constexpr (kPopcnt) return std::popcount(x);
     x -= (x >> 1) & 0x5555555555555555;
     x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
 }
 
-template <int W>
+template <bool kPopcnt, int W>
 int32_t Popcount(const Line<W>& x) {
     int32_t count = 0;
-    for (int k = 0; k < W; ++k) count += CountBits(x.w[k]);
+    for (int k = 0; k < W; ++k) count += CountBits<kPopcnt>(x.w[k]);
     return count;
 }
 
@@ -74,7 +81,9 @@ inline uint64_t Cells64(const uint64_t* words, int32_t first) {
     return s == 0 ? low : low | words[k + 1] << (64 - s);
 }
 
+template <bool kPopcnt>
 inline int32_t CountFewBits(uint64_t bits) {
+    if constexpr (kPopcnt) return std::popcount(bits);
     int32_t count = 0;
     for (; bits != 0; bits &= bits - 1) ++count;
     return count;
@@ -83,7 +92,7 @@ inline int32_t CountFewBits(uint64_t bits) {
 // A run of L >= 6 equal cells leaves L - 5 consecutive bits in "six" (the
 // cells that start 6 equal ones); adding 3 at the first of them makes L - 2.
 // Lines gives the W words of line k by Load<W>(k, words).
-template <int W, typename Lines>
+template <bool kPopcnt, int W, typename Lines>
 int32_t RunsPenalty(const Lines& lines, int32_t side) {
     RunWindows windows(side);
     int32_t penalty = 0;
@@ -98,8 +107,8 @@ int32_t RunsPenalty(const Lines& lines, int32_t side) {
             uint64_t five = three & (three >> 2);
             uint64_t six = five & (equal >> 4);
             uint64_t firsts = six & ~(six << 1);
-            penalty += CountFewBits(six & window.answersFor) +
-                       3 * CountFewBits(firsts & window.answersFor);
+            penalty += CountFewBits<kPopcnt>(six & window.answersFor) +
+                       3 * CountFewBits<kPopcnt>(firsts & window.answersFor);
         }
     }
     return penalty;
@@ -130,10 +139,10 @@ struct MaskedColumns {
 
 // ---- dark proportion --------------------------------------------------------
 
-template <int W>
+template <bool kPopcnt, int W>
 int32_t DarkProportionPenalty(const BitLines& rows) {
     int32_t dark = 0;
-    for (int32_t k = 0; k < rows.side; ++k) dark += Popcount(Load<W>(rows.words[k]));
+    for (int32_t k = 0; k < rows.side; ++k) dark += Popcount<kPopcnt>(Load<W>(rows.words[k]));
     int32_t cells = rows.side * rows.side;
     int32_t percent = 100 * dark / cells;
     return 10 * (std::abs(percent - 50) / 5);
@@ -146,7 +155,7 @@ int32_t DarkProportionPenalty(const BitLines& rows) {
 // and lower-right neighbours share its colour and are all uncovered; every
 // other start only marks itself, which no later step can see. So the walk
 // only visits those starts, found a row at a time from bit masks.
-template <int W>
+template <bool kPopcnt, int W>
 class RectangleCover {
 public:
     explicit RectangleCover(const BitLines& rows) : rows_(rows), side_(rows.side) {
@@ -161,10 +170,11 @@ public:
     // its rectangle, all of them at once. Their columns do not meet, so the
     // order among them does not matter; a later start in the same run waits
     // for the next round, when what the first one covered is known. A run
-    // that reaches the word's last bit is grown on its own.
-    int32_t Penalty() {
+    // that reaches the word's last bit is grown on its own. Once the sum
+    // reaches limit it only grows, so the walk stops there.
+    int32_t Penalty(int32_t limit) {
         int32_t penalty = 0;
-        for (int32_t r = 0; r + 1 < side_; ++r) {
+        for (int32_t r = 0; r + 1 < side_ && penalty < limit; ++r) {
             Line<W> starts = Starts(r);
             for (int k = 0; k < W; ++k) {
                 const uint64_t* colours = &rows_.words[r][k];
@@ -277,13 +287,12 @@ private:
     }
 
     // The cells reachable from seeds by moving to higher bits across joins
-    // (bit c: c joins c - 1), seeds included, by doubling the reach.
+    // (bit c: c joins c - 1), seeds included. With the seeds taken out of the
+    // joins, a carry injected just above each seed runs to the first cell
+    // that does not join, or to the next seed, which goes on from there.
     static uint64_t FillRight(uint64_t seeds, uint64_t joins) {
-        for (int shift = 1; shift < 64; shift *= 2) {
-            seeds |= (seeds << shift) & joins;
-            joins &= joins << shift;
-        }
-        return seeds;
+        uint64_t inner = joins & ~seeds;
+        return seeds | (inner & ~(inner + (seeds << 1)));
     }
 
     // The cells of the intervals that begin at the given starts, out of all
@@ -329,7 +338,7 @@ private:
         for (int32_t row = 0; row < rows; ++row) free[row * (W + 2)] &= ~cells;
         int32_t widthsLessOne = (starts & (starts - 1)) == 0
                                     ? 63 - std::countl_zero(cells) - std::countr_zero(cells)
-                                    : CountBits(cells) - CountBits(starts);
+                                    : CountBits<kPopcnt>(cells) - CountBits<kPopcnt>(starts);
         return 3 * (rows - 1) * widthsLessOne;
     }
 
@@ -365,28 +374,56 @@ private:
     uint64_t free_[kPaddedSide][W + 2];  // two words of nothing after each line
 };
 
-template <int W, typename Columns>
-int32_t Penalty(const BitLines& rows, const Columns& columns) {
-    return RunsPenalty<W>(PlainLines{rows}, rows.side) + RunsPenalty<W>(columns, rows.side) +
-           DarkProportionPenalty<W>(rows) + RectangleCover<W>(rows).Penalty();
+// Every term is non-negative, so a sum that reaches limit is returned as it
+// stands: the caller only needs to know that the score is not below limit.
+template <bool kPopcnt, int W, typename Columns>
+int32_t Penalty(const BitLines& rows, const Columns& columns, int32_t limit) {
+    int32_t penalty = RunsPenalty<kPopcnt, W>(PlainLines{rows}, rows.side) +
+                      RunsPenalty<kPopcnt, W>(columns, rows.side) +
+                      DarkProportionPenalty<kPopcnt, W>(rows);
+    if (penalty >= limit) return penalty;
+    return penalty + RectangleCover<kPopcnt, W>(rows).Penalty(limit - penalty);
+}
+
+template <bool kPopcnt, typename Columns>
+int32_t PenaltyOf(const BitLines& rows, const Columns& columns, int32_t limit) {
+    switch (LineWordCount(rows.side)) {
+        case 1: return Penalty<kPopcnt, 1>(rows, columns, limit);
+        case 2: return Penalty<kPopcnt, 2>(rows, columns, limit);
+        default: return Penalty<kPopcnt, 3>(rows, columns, limit);
+    }
+}
+
+// The whole computation inlined into one function built for the extended
+// instructions, so that every count and shift in it can use them.
+template <typename Columns>
+__attribute__((flatten, target("popcnt,bmi,bmi2"))) int32_t ExtendedPenaltyOf(
+    const BitLines& rows, const Columns& columns, int32_t limit) {
+    return PenaltyOf<true>(rows, columns, limit);
 }
 
 template <typename Columns>
-int32_t PenaltyOf(const BitLines& rows, const Columns& columns) {
-    switch (LineWordCount(rows.side)) {
-        case 1: return Penalty<1>(rows, columns);
-        case 2: return Penalty<2>(rows, columns);
-        default: return Penalty<3>(rows, columns);
-    }
+int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Columns& columns,
+                    int32_t limit) {
+    return instructions == BitInstructions::kExtended ? ExtendedPenaltyOf(rows, columns, limit)
+                                                      : PenaltyOf<false>(rows, columns, limit);
 }
 
 }  // namespace
 
-int32_t BitPenalty(const BitLines& rows, const BitLines& columns) {
-    return PenaltyOf(rows, PlainLines{columns});
+BitInstructions BestBitInstructions() {
+    static const bool extended = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") &&
+                                                            __builtin_cpu_supports("bmi") &&
+                                                            __builtin_cpu_supports("bmi2"));
+    return extended ? BitInstructions::kExtended : BitInstructions::kBaseline;
+}
+
+int32_t BitPenalty(const BitLines& rows, const BitLines& columns, BitInstructions instructions) {
+    return PenaltyWith(instructions, rows, PlainLines{columns}, INT32_MAX);
 }
 
 int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
-                         const BitLines& functionColumns, int32_t mask) {
-    return PenaltyOf(maskedRows, MaskedColumns{columns, functionColumns, mask});
+                         const BitLines& functionColumns, int32_t mask, int32_t limit) {
+    return PenaltyWith(BestBitInstructions(), maskedRows,
+                       MaskedColumns{columns, functionColumns, mask}, limit);
 }

@@ -8,12 +8,21 @@
 #include "encoder/bit_lines.h"
 #include "encoder/mask_patterns.h"
 
+// The instructions the penalty is computed with: the baseline set, or that
+// with POPCNT, BMI1 and BMI2. Both give the same score.
+enum class BitInstructions { kBaseline, kExtended };
+
+// The extended set where this processor has it.
+BitInstructions BestBitInstructions();
+
 // The penalty of the colours held in rows, with columns their transpose.
 // Both must have the same side; neither is changed.
-int32_t BitPenalty(const BitLines& rows, const BitLines& columns);
+int32_t BitPenalty(const BitLines& rows, const BitLines& columns,
+                   BitInstructions instructions = BestBitInstructions());
 
 // The same for the symbol with the mask applied to its data cells, given its
 // masked rows and its unmasked columns with their function cells: the
-// columns are masked as they are read.
+// columns are masked as they are read. A score of limit or more may be
+// returned as any value not below limit, found with less work.
 int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
-                         const BitLines& functionColumns, int32_t mask);
+                         const BitLines& functionColumns, int32_t mask, int32_t limit);

@@ -1,5 +1,6 @@
 #include "encoder/masking.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "encoder/bit_lines.h"
@@ -122,10 +123,11 @@ struct MaskTrials {
             }
     }
 
-    int32_t Score(int32_t level, int32_t mask) {
+    // The trial's score, or any value not below limit when it is not below.
+    int32_t Score(int32_t level, int32_t mask, int32_t limit) {
         PutFormatInfo(level, mask);
         MaskRows(mask);
-        return MaskedBitPenalty(maskedRows, columns, functionColumns, mask);
+        return MaskedBitPenalty(maskedRows, columns, functionColumns, mask, limit);
     }
 };
 
@@ -138,7 +140,8 @@ int32_t SelectMask(ModuleMatrix& matrix, ModuleMatrix& /*scratch*/, int32_t leve
     int32_t bestMask = 0;
     int32_t bestScore = 0;
     for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-        int32_t score = trials.Score(level, mask);
+        // only a score below the best can change the choice
+        int32_t score = trials.Score(level, mask, mask == 0 ? INT32_MAX : bestScore);
         if (mask == 0 || score < bestScore) {
             bestScore = score;
             bestMask = mask;

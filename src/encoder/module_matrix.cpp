@@ -13,8 +13,14 @@
 #include "encoder/placement.h"
 
 bool ModuleMatrix::Allocate(int32_t newSide) {
+    if (!AllocateUncleared(newSide)) return false;
+    std::memset(cells.get(), 0, static_cast<std::size_t>(CellCount()));
+    return true;
+}
+
+bool ModuleMatrix::AllocateUncleared(int32_t newSide) {
     std::size_t count = static_cast<std::size_t>(newSide) * static_cast<std::size_t>(newSide);
-    cells.reset(new (std::nothrow) uint8_t[count]());
+    cells.reset(new (std::nothrow) uint8_t[count]);
     side = cells ? newSide : 0;
     return cells != nullptr;
 }
@@ -140,7 +146,7 @@ bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenM
     int32_t side = SymbolSide(version);
     ModuleMatrix matrix;
     ModuleMatrix scratch;
-    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+    if (!matrix.Allocate(side) || !scratch.AllocateUncleared(side)) return false;
     int32_t mask = LayOutSymbol(encoder, version, matrix, scratch);
     if (!WriteBitmap(matrix, encoder.scale, encoder.outputPath)) return false;
     *chosenMask = mask;
@@ -152,7 +158,7 @@ bool BuildModules(const SymbolEncoder& encoder, int32_t version, uint8_t* module
     int32_t side = SymbolSide(version);
     ModuleMatrix matrix;
     ModuleMatrix scratch;
-    if (!matrix.Allocate(side) || !scratch.Allocate(side)) return false;
+    if (!matrix.Allocate(side) || !scratch.AllocateUncleared(side)) return false;
     *chosenMask = LayOutSymbol(encoder, version, matrix, scratch);
     std::memcpy(modules, matrix.cells.get(), static_cast<std::size_t>(matrix.CellCount()));
     return true;

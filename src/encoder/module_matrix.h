@@ -30,6 +30,10 @@ struct ModuleMatrix {
     // memory cannot be had.
     bool Allocate(int32_t newSide);
 
+    // The same with the cells left as the allocator gives them, for a matrix
+    // that is written before it is read.
+    bool AllocateUncleared(int32_t newSide);
+
     uint8_t& At(int32_t row, int32_t column) { return cells[row * side + column]; }
     uint8_t At(int32_t row, int32_t column) const { return cells[row * side + column]; }
     int32_t CellCount() const { return side * side; }

@@ -10,11 +10,19 @@ constexpr int32_t kMaxTotalCodewords = 3706;  // version 40
 
 // Codeword i of every block that has one, for i = 0, 1, ...: the blocks'
 // codewords interleaved, appended to sequence from count on.
+// While every block still has a codeword and the sequence has room for a
+// whole round, a round needs no checks.
 int32_t Interleave(int32_t blockCount, const uint8_t* const* starts, const int32_t* counts,
                    uint8_t* sequence, int32_t count) {
-    int32_t longest = 0;
-    for (int32_t b = 0; b < blockCount; ++b) longest = std::max(longest, counts[b]);
-    for (int32_t i = 0; i < longest; ++i)
+    int32_t longest = 0, shortest = kMaxTotalCodewords;
+    for (int32_t b = 0; b < blockCount; ++b) {
+        longest = std::max(longest, counts[b]);
+        shortest = std::min(shortest, counts[b]);
+    }
+    int32_t i = 0;
+    for (; i < shortest && count + blockCount <= kMaxTotalCodewords; ++i)
+        for (int32_t b = 0; b < blockCount; ++b) sequence[count++] = starts[b][i];
+    for (; i < longest; ++i)
         for (int32_t b = 0; b < blockCount; ++b)
             if (i < counts[b] && count < kMaxTotalCodewords) sequence[count++] = starts[b][i];
     return count;

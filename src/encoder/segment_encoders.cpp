@@ -17,6 +17,40 @@ void PutHeader(StreamState& state, uint8_t* codewords, uint32_t indicator, int32
 
 uint32_t DigitValue(uint8_t byte) { return byte - uint32_t{'0'}; }
 
+// The stream at state for a run of short fields, with the bits not yet
+// written, the partial byte's first, in the low end of a word; whole bytes
+// leave it once it holds 32 or more. Finish writes the rest and moves state.
+class StreamWriter {
+public:
+    StreamWriter(StreamState& state, uint8_t* codewords)
+        : state_(state), codewords_(codewords), out_(codewords + state.byteIndex),
+          pending_(*out_), count_(state.bitCount) {}
+
+    void Put(uint32_t value, int32_t bitCount) {
+        pending_ = (pending_ << bitCount) | value;
+        count_ += bitCount;
+        if (count_ >= 32) WriteWholeBytes();
+    }
+
+    void Finish() {
+        WriteWholeBytes();
+        if (count_ > 0) *out_ = static_cast<uint8_t>(pending_ & ((1u << count_) - 1));
+        state_.byteIndex = static_cast<int32_t>(out_ - codewords_);
+        state_.bitCount = count_;
+    }
+
+private:
+    void WriteWholeBytes() {
+        for (; count_ >= 8; count_ -= 8) *out_++ = static_cast<uint8_t>(pending_ >> (count_ - 8));
+    }
+
+    StreamState& state_;
+    uint8_t* codewords_;
+    uint8_t* out_;
+    uint64_t pending_;
+    int32_t count_;
+};
+
 }  // namespace
 
 // The byte being filled keeps its bits in its low end until it is complete,
@@ -38,34 +72,47 @@ void PutBits(StreamState& state, uint8_t* codewords, uint32_t value, int32_t bit
 void EncodeNumeric(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kNumericIndicator, kModeNumeric);
     const uint8_t* digits = input + state.start;
+    StreamWriter writer(state, codewords);
     int32_t i = 0;
     for (; i + 3 <= state.length; i += 3)
-        PutBits(state, codewords,
-                100 * DigitValue(digits[i]) + 10 * DigitValue(digits[i + 1]) +
-                    DigitValue(digits[i + 2]),
-                10);
+        writer.Put(100 * DigitValue(digits[i]) + 10 * DigitValue(digits[i + 1]) +
+                       DigitValue(digits[i + 2]),
+                   10);
     if (state.length - i == 2)
-        PutBits(state, codewords, 10 * DigitValue(digits[i]) + DigitValue(digits[i + 1]), 7);
+        writer.Put(10 * DigitValue(digits[i]) + DigitValue(digits[i + 1]), 7);
     else if (state.length - i == 1)
-        PutBits(state, codewords, DigitValue(digits[i]), 4);
+        writer.Put(DigitValue(digits[i]), 4);
+    writer.Finish();
 }
 
 // Two characters in 11 bits (45 * first + second); a last single one in 6.
 void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kAlnumIndicator, kModeAlnum);
     const uint8_t* chars = input + state.start;
+    StreamWriter writer(state, codewords);
     int32_t i = 0;
     for (; i + 2 <= state.length; i += 2)
-        PutBits(state, codewords,
-                static_cast<uint32_t>(45 * AlnumValue[chars[i]] + AlnumValue[chars[i + 1]]), 11);
-    if (i < state.length)
-        PutBits(state, codewords, static_cast<uint32_t>(AlnumValue[chars[i]]), 6);
+        writer.Put(static_cast<uint32_t>(45 * AlnumValue[chars[i]] + AlnumValue[chars[i + 1]]), 11);
+    if (i < state.length) writer.Put(static_cast<uint32_t>(AlnumValue[chars[i]]), 6);
+    writer.Finish();
 }
 
+// Every byte completes the partial byte and leaves behind as many of its own
+// low bits as that held, so the partial byte's length never changes.
 void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kByteIndicator, kModeByte);
-    for (int32_t i = 0; i < state.length; ++i)
-        PutBits(state, codewords, input[state.start + i], 8);
+    const uint8_t* bytes = input + state.start;
+    int32_t held = state.bitCount;
+    uint32_t heldMask = (1u << held) - 1;
+    uint8_t* out = codewords + state.byteIndex;
+    uint32_t partial = *out;
+    for (int32_t i = 0; i < state.length; ++i) {
+        uint32_t pending = (partial << 8) | bytes[i];
+        *out++ = static_cast<uint8_t>(pending >> held);
+        partial = pending & heldMask;
+    }
+    if (held > 0) *out = static_cast<uint8_t>(partial);
+    state.byteIndex = static_cast<int32_t>(out - codewords);
 }
 
 void EncodeSegment(StreamState& state, const uint8_t* input, uint8_t* codewords) {

@@ -4,15 +4,19 @@
 // thousands of random matrices and blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "encoder/bit_lines.h"
+#include "encoder/bit_penalty.h"
 #include "encoder/masking.h"
 #include "encoder/placement.h"
 #include "encoder/reed_solomon.h"
+#include "encoder/segment_encoders.h"
 #include "encoder_test_support.h"
 
 namespace {
@@ -166,6 +170,25 @@ TEST(EncoderFastPaths, PenaltyMatchesThePlainOneAtEverySide) {
         }
 }
 
+// The penalty is built for two instruction sets, and the processor picks one:
+// each must score like the plain definition, the one not picked included.
+TEST(EncoderFastPaths, PenaltyMatchesThePlainOneWithEitherInstructionSet) {
+    std::vector<BitInstructions> sets{BitInstructions::kBaseline};
+    if (BestBitInstructions() == BitInstructions::kExtended) sets.push_back(BitInstructions::kExtended);
+    std::mt19937 random(6400);
+    static BitLines rows, functions, columns;
+    for (int32_t side = 2; side <= 177; ++side)
+        for (int trial = 0; trial < 3; ++trial) {
+            ModuleMatrix m = RandomMatrix(random, side);
+            int expected = PlainPenalty(GridOf(m));
+            PackRows(m, rows, functions);
+            Transpose(rows, columns);
+            for (BitInstructions set : sets)
+                ASSERT_EQ(BitPenalty(rows, columns, set), expected)
+                    << "side " << side << " set " << static_cast<int>(set);
+        }
+}
+
 // ---- the mask choice -------------------------------------------------------------
 
 // The mask the plain penalty chooses for the symbol encoder has just built.
@@ -289,6 +312,70 @@ TEST(EncoderFastPaths, FieldProductMatchesShiftAndAdd) {
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b)
             ASSERT_EQ(GfMultiply(uint8_t(a), uint8_t(b)), PlainProduct(uint8_t(a), uint8_t(b)));
+}
+
+// ---- the segments ----------------------------------------------------------------
+
+// A segment's fields put one at a time: indicator, count, then the data in
+// groups of three digits, two alphanumeric characters or one byte.
+void PutSegmentPlainly(StreamState& state, uint8_t* codewords, int32_t mode, const uint8_t* text,
+                       int32_t length) {
+    const uint32_t indicators[] = {0b0001, 0b0010, 0b0100};
+    PutBits(state, codewords, indicators[mode - 1], 4);
+    PutBits(state, codewords, static_cast<uint32_t>(length),
+            CharCountBits[state.versionGroup][mode - 1]);
+    const int32_t group = mode == kModeNumeric ? 3 : mode == kModeAlnum ? 2 : 1;
+    for (int32_t i = 0; i < length; i += group) {
+        int32_t count = std::min(group, length - i);
+        uint32_t value = 0;
+        for (int32_t k = 0; k < count; ++k)
+            value = mode == kModeNumeric ? 10 * value + (text[i + k] - '0')
+                    : mode == kModeAlnum ? 45 * value + static_cast<uint32_t>(AlnumValue[text[i + k]])
+                                         : text[i + k];
+        const int32_t bits[3][4] = {{0, 4, 7, 10}, {0, 6, 11, 0}, {0, 8, 0, 0}};
+        PutBits(state, codewords, value, bits[mode - 1][count]);
+    }
+}
+
+// Each mode's encoder against its fields put one at a time, after a stream
+// of every length mod 8, in every version group.
+TEST(EncoderFastPaths, SegmentsMatchFieldByFieldWriting) {
+    const struct {
+        int32_t mode;
+        std::string alphabet;
+    } cases[] = {
+        {kModeNumeric, "0123456789"},
+        {kModeAlnum, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:"},
+        {kModeByte, ""},
+    };
+    std::mt19937 random(2953);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> input(300);
+        for (uint8_t& byte : input)
+            byte = c.alphabet.empty() ? static_cast<uint8_t>(random())
+                                      : static_cast<uint8_t>(c.alphabet[random() % c.alphabet.size()]);
+        for (int32_t group = 0; group < 3; ++group)
+            for (int32_t before = 0; before < 24; ++before)
+                for (int32_t length : {1, 2, 3, 4, 7, 300}) {
+                    std::vector<uint8_t> fast(400, 0), plain(400, 0);
+                    StreamState fastState{}, plainState{};
+                    fastState.versionGroup = plainState.versionGroup = group;
+                    for (int32_t b = 0; b < before; ++b) {
+                        uint32_t bit = random() & 1;
+                        PutBits(fastState, fast.data(), bit, 1);
+                        PutBits(plainState, plain.data(), bit, 1);
+                    }
+                    fastState.mode = c.mode;
+                    fastState.start = 300 - length;
+                    fastState.length = length;
+                    EncodeSegment(fastState, input.data(), fast.data());
+                    PutSegmentPlainly(plainState, plain.data(), c.mode, &input[300 - length], length);
+                    ASSERT_EQ(fast, plain) << "mode " << c.mode << " group " << group << " after "
+                                           << before << " bits, length " << length;
+                    ASSERT_EQ(fastState.byteIndex, plainState.byteIndex);
+                    ASSERT_EQ(fastState.bitCount, plainState.bitCount);
+                }
+    }
 }
 
 }  // namespace

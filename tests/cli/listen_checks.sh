@@ -9,18 +9,15 @@ rm -rf "$work"
 mkdir -p "$work/out"
 cd "$work"
 
-socat_pid= listen_pid=
+listen_pid=
 cleanup() {
   [ -n "$listen_pid" ] && kill "$listen_pid" 2>/dev/null
-  [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null
+  stop_scanner_line "$work/port"
   wait 2>/dev/null
 }
 trap cleanup EXIT
 
-socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,link="$work/scanner" 2>/dev/null &
-socat_pid=$!
-for _ in $(seq 100); do [ -e port ] && [ -e scanner ] && break; sleep 0.05; done
-[ -e port ] || fail "socat made no line"
+start_scanner_line "$work/port" "$work/scanner"
 device=$(readlink -f port)
 
 # waits_for FILE TEXT: until FILE holds a line with TEXT, at most 10 s.

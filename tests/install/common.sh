@@ -45,16 +45,22 @@ fresh_dir() {
 
 # start_scanner_line PORT_LINK SCANNER_LINK: a pseudo-terminal pair whose one
 # end (PORT_LINK) a host opens as its scanner's port while the check writes
-# the other (SCANNER_LINK) as the scanner would. Sets scanner_line_pid.
+# the other (SCANNER_LINK) as the scanner would.
 start_scanner_line() {
   socat pty,raw,echo=0,link="$1" pty,raw,echo=0,link="$2" 2>/dev/null &
-  scanner_line_pid=$!
   local _
   for _ in $(seq 100); do
     [ -e "$1" ] && [ -e "$2" ] && return 0
     sleep 0.05
   done
   fail "socat made no line"
+}
+
+# stop_scanner_line PORT_LINK: ends the pair started with PORT_LINK. It is
+# found by that link, never by a saved process number: socat ends by itself
+# when the host closes the port, and numbers come round again quickly.
+stop_scanner_line() {
+  pkill -KILL -f -- "link=$1 " 2>/dev/null || true
 }
 
 # wait_for_open PID DEVICE_LINK: until some process holds DEVICE_LINK's

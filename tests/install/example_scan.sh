@@ -17,10 +17,13 @@ printf '[SCAN]\nPort=%s\nBaudrate=9600\n' "$port" >"$work/Tessival.ini"
 
 LD_LIBRARY_PATH=$libraries "$work/example_host" "EXAMPLE SCAN" 1 >"$work/out.txt" 2>&1 &
 host=$!
-trap 'kill $host $scanner_line_pid 2>/dev/null; rm -f "$port"' EXIT
+trap '[ -z "$host" ] || kill "$host" 2>/dev/null; stop_scanner_line "$port"; rm -f "$port"' EXIT
 wait_for_open "$host" "$port"
 printf 'SCANNED AT THE COUNTER\r' >"$work/scanner"
-wait "$host" || { cat "$work/out.txt"; fail "example_host ended with $?"; }
+status=0
+wait "$host" || status=$?
+host=
+[ "$status" = 0 ] || { cat "$work/out.txt"; fail "example_host ended with $status"; }
 
 [ "$(sed -n 1p "$work/out.txt")" = "$work/TempQr.bmp" ] || { cat "$work/out.txt"; fail "no bitmap path"; }
 [ "$(sed -n 2p "$work/out.txt")" = "scan: SCANNED AT THE COUNTER" ] ||

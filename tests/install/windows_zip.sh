@@ -60,21 +60,25 @@ check_binaries() {
 # Tessival.ini put beside it names a COM port that the prefix links to one
 # end of a serial line; the check writes the other end as the scanner.
 check_scan() {
-  local wine_run=$1 folder=$2 prefix host
+  local wine_run=$1 folder=$2 prefix
+  host=
   prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'\$/\1/p" "$wine_run")
   hold_com_port "$prefix"
   start_scanner_line "$folder/port" "$folder/scanner"
   ln -sfn "$(readlink -f "$folder/port")" "$prefix/dosdevices/com$com"
   printf '[SCAN]\r\nPort=COM%s\r\nBaudrate=9600\r\n' "$com" >"$folder/Tessival.ini"
-  "$wine_run" "$(windows_path "$folder/host_mingw.exe")" "ZIP SCAN" 1 >"$folder/scan.txt" 2>&1 &
+  "$wine_run" "$(windows_path "$folder/host_mingw.exe")" "ZIP SCAN" 1 >"$folder/scan.txt" 2>&1 {com_lock}>&- &
   host=$!
-  trap "kill $host $scanner_line_pid 2>/dev/null; rm -f '$prefix/dosdevices/com$com'" EXIT
+  trap "[ -z \"\$host\" ] || kill \"\$host\" 2>/dev/null; stop_scanner_line '$folder/port'; rm -f '$prefix/dosdevices/com$com'" EXIT
   wait_for_open "$host" "$folder/port"
   printf 'SCANNED UNDER WINE\r' >"$folder/scanner"
-  wait "$host" || { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe ended with $? after a scan"; }
+  local status=0
+  wait "$host" || status=$?
+  host=
+  [ "$status" = 0 ] || { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe ended with $status after a scan"; }
   tr -d '\r' <"$folder/scan.txt" | grep -qx "scan: SCANNED UNDER WINE" ||
     { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe did not show the scan"; }
-  kill "$scanner_line_pid" 2>/dev/null
+  stop_scanner_line "$folder/port"
   rm -f "$prefix/dosdevices/com$com" "$folder/port" "$folder/scanner" "$folder/scan.txt" \
     "$folder/Tessival.ini" "$folder"/temp.*
   trap - EXIT

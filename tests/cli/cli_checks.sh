@@ -12,14 +12,7 @@ digits_8000=$(head -c 8000 /dev/zero | tr '\0' 7)
 
 # Exit status and the message on standard error, for inputs that fail.
 #   arguments | status | message (a fixed string)
-while IFS='|' read -r arguments status message; do
-  [ -z "$arguments" ] && continue
-  eval "set -- $arguments"
-  actual_status=0
-  stderr=$("$palvix" "$@" 2>&1 >/dev/null) || actual_status=$?
-  [ "$actual_status" = "$status" ] || fail "palvix $arguments: status $actual_status, expected $status"
-  [[ $stderr == *"$message"* ]] || fail "palvix $arguments said: $stderr"
-done <<TABLE
+expect_failures "$palvix" <<TABLE
 text "\$long_h" --ecc 30|1|the text is too long for level H: 1400 bytes, the most is 1273
 text "\$long_h" --ecc 7 -o long.bmp|0|
 text "\$digits_8000" --ecc 15 -o d.bmp|1|the text is too long for level M: 8000 bytes, the most is 5596

@@ -47,14 +47,7 @@ for signal in INT TERM; do
 done
 
 # Mistakes: the status and the message.
-while IFS='|' read -r arguments status message; do
-  [ -z "$arguments" ] && continue
-  eval "set -- $arguments"
-  actual_status=0
-  stderr=$("$palvix" "$@" 2>&1 >/dev/null) || actual_status=$?
-  [ "$actual_status" = "$status" ] || fail "palvix $arguments: status $actual_status, expected $status"
-  [[ $stderr == *"$message"* ]] || fail "palvix $arguments said: $stderr"
-done <<TABLE
+expect_failures "$palvix" <<TABLE
 listen --port /dev/nosuchtty|1|can't open /dev/nosuchtty 
 listen --port $device --baud 12345|1|can't open $device 
 listen --port $device --baud fast|2|option '--baud' needs a line speed in bits per second, not 'fast'

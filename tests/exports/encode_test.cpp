@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "exports/encoding_fixture.h"
 #include "exports/library.h"
 #include "test_files.h"
 
@@ -45,19 +46,7 @@ std::vector<VectorCase> ReadManifest() {
     return cases;
 }
 
-class Encode : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(library.Loaded()) << ShippedLibraryPath(); }
-
-    // Points the encoder at a settings file with the given [QR] values.
-    void UseSettings(const std::string& ecc, const std::string& scale) {
-        std::string ini = dir.Write("settings.ini", "[QR]\r\nECCLevel=" + ecc + "\r\nScale=" + scale + "\r\n");
-        ASSERT_EQ(library.SetQrConFile(ini.c_str()), std::stoi(scale));
-    }
-
-    LoadedLibrary library;
-    TempDir dir;
-};
+class Encode : public EncodingExports {};
 
 TEST_F(Encode, ReferenceVectorsByteForByte) {
     auto cases = ReadManifest();

@@ -18,6 +18,7 @@
 #endif
 
 #include "boundary/encoding_entry.h"
+#include "exports/encoding_fixture.h"
 #include "exports/library.h"
 #include "test_files.h"
 
@@ -27,18 +28,7 @@ using testfiles::Exists;
 using testfiles::ReadFile;
 using testfiles::TempDir;
 
-class EncodeFault : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(library.Loaded()) << ShippedLibraryPath(); }
-
-    void UseSettings(const std::string& ecc, const std::string& scale) {
-        std::string ini = dir.Write("settings.ini", "[QR]\r\nECCLevel=" + ecc + "\r\nScale=" + scale + "\r\n");
-        ASSERT_EQ(library.SetQrConFile(ini.c_str()), std::stoi(scale));
-    }
-
-    LoadedLibrary library;
-    TempDir dir;
-};
+class EncodeFault : public EncodingExports {};
 
 // A file of 2 GB whose first bytes are given and whose rest is a hole.
 std::string SparseFile(const TempDir& dir, const std::string& head) {

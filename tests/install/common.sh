@@ -37,6 +37,22 @@ decode_bitmap() {
   rm -rf "$scratch"
 }
 
+# expect_failures PROGRAM: for each line "arguments|status|message" on
+# standard input, PROGRAM run with those arguments (evaluated, so the table
+# may name the caller's variables) ends with that status and says the message
+# (a fixed string) on standard error.
+expect_failures() {
+  local program=$1 arguments status message actual_status stderr
+  while IFS='|' read -r arguments status message; do
+    [ -z "$arguments" ] && continue
+    eval "set -- $arguments"
+    actual_status=0
+    stderr=$("$program" "$@" 2>&1 >/dev/null) || actual_status=$?
+    [ "$actual_status" = "$status" ] || fail "$program $arguments: status $actual_status, expected $status"
+    [[ $stderr == *"$message"* ]] || fail "$program $arguments said: $stderr"
+  done
+}
+
 # fresh_dir DIR: DIR, emptied.
 fresh_dir() {
   rm -rf "$1"

@@ -11,7 +11,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include "exports/library.h"
 #else
@@ -254,44 +253,6 @@ int32_t ReaderUnderTest::CloseRead() {
 
 void ReaderUnderTest::Unload() { state_->library->Unload(); }
 
-int ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    CloseHandle(snapshot);
-    return count;
-}
-
-int HandleCount() {
-    // SystemHandleInformation (16): every open handle of the system.
-    struct HandleEntry {
-        ULONG processId;
-        UCHAR objectType, flags;
-        USHORT value;
-        PVOID object;
-        ACCESS_MASK access;
-    };
-    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<QueryFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (query == nullptr) return -1;
-    std::vector<unsigned char> buffer(1 << 20);
-    ULONG needed = 0;
-    while (query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) != 0) {
-        if (buffer.size() > (64u << 20)) return -1;
-        buffer.resize(buffer.size() * 2);
-    }
-    ULONG total = *reinterpret_cast<ULONG*>(buffer.data());
-    auto* entries = reinterpret_cast<HandleEntry*>(buffer.data() + sizeof(ULONG_PTR));
-    int count = 0;
-    for (ULONG i = 0; i < total; ++i)
-        if (entries[i].processId == GetCurrentProcessId()) ++count;
-    return count;
-}
-
 std::string StandardErrorOf(const std::function<void()>& job) {
     job();
     return "";
@@ -326,15 +287,6 @@ Host* currentHost = nullptr;
 void HostHandler(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message == 0x0100 && wParam == 255 && lParam == 0 && currentHost != nullptr)
         currentHost->Record();
-}
-
-int CountEntries(const char* folder) {
-    int count = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(folder, error);
-         it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
-    return count;
 }
 
 }  // namespace
@@ -409,9 +361,6 @@ int32_t ReaderUnderTest::CloseRead() {
 }
 
 void ReaderUnderTest::Unload() { state_->reader.reset(); }
-
-int ThreadCount() { return CountEntries("/proc/self/task"); }
-int HandleCount() { return CountEntries("/proc/self/fd"); }
 
 ParkedByte::ParkedByte() {
     int ends[2];

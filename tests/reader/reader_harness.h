@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "palvix.h"
+#include "process_counts.h"
 
 namespace readertest {
 
@@ -120,9 +121,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Threads of this process, and (Windows) its open handles.
-int ThreadCount();
-int HandleCount();
+using testprocess::HandleCount;
+using testprocess::ThreadCount;
 
 // Waits until done() holds; false after kHangBound.
 bool WaitUntil(const std::function<bool()>& done);

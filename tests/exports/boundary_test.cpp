@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exports/library.h"
+#include "process_counts.h"
 #include "test_files.h"
 
 namespace {
@@ -44,6 +45,25 @@ TEST(Boundary, UnloadsWithoutInitRead) {
     LoadedLibrary again;
     ASSERT_TRUE(again.Loaded()) << "loads again after an unload";
     EXPECT_EQ(again.SetQrConFile(nullptr), 1);
+}
+
+// A host may load and unload the library many times on the same thread: each
+// round, with a settings read and an encode in it, gives back every handle.
+TEST(Boundary, LoadingAndUnloadingLeavesNoHandleBehind) {
+    testfiles::TempDir dir;
+    std::string settings = dir.Write("scale.ini", "[QR]\r\nScale=2\r\n");
+    std::string bitmap = dir.Path("round.bmp");
+    auto round = [&] {
+        LoadedLibrary library;
+        ASSERT_TRUE(library.Loaded());
+        EXPECT_EQ(library.SetQrConFile(settings.c_str()), 2);
+        EXPECT_EQ(library.EnQrText("HELLO WORLD", bitmap.c_str()), bitmap);
+    };
+    round();  // what the system keeps once the process has used its calls
+    int before = testprocess::HandleCount();
+    ASSERT_GT(before, 0) << "handles cannot be counted here";
+    for (int i = 0; i < 3; ++i) round();
+    EXPECT_EQ(testprocess::HandleCount(), before);
 }
 
 }  // namespace

@@ -307,15 +307,9 @@ TEST_F(ReaderResources, NoThreadIsLeftAfterUnload) {
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before; }));
 }
 
-// Under Wine every LoadLibrary and FreeLibrary of Palvix.dll leaves two
-// handles behind, reading or not (a DLL of the same toolchain that makes the
-// same settings calls leaves none): an open defect, kept here so that it
-// can be run by name (--gtest_also_run_disabled_tests) until it is fixed.
-#ifdef _WIN32
-TEST_F(ReaderResources, DISABLED_NoHandleIsLeftAfterUnload) {
-#else
+// Each load and unload on the host's thread, with an encode and a read
+// between them, must give back every handle it took.
 TEST_F(ReaderResources, NoHandleIsLeftAfterUnload) {
-#endif
     int before = HandleCount();
     ReadAndUnload(line, host, dir.Folder(), 1, [](const Resources&) {});
     EXPECT_TRUE(WaitUntil([&] { return HandleCount() <= before; }))

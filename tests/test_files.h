@@ -9,7 +9,9 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -43,6 +45,25 @@ inline std::string ReadFile(const std::string& path) {
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The rows of a tab-separated manifest, each as its fields, padded with ""
+// to at least `columns`; blank lines and lines starting with '#' are left
+// out. No rows when there is no file.
+inline std::vector<std::vector<std::string>> ReadTsvRows(const std::string& path,
+                                                         std::size_t columns) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::istringstream text(line);
+        for (std::string field; std::getline(text, field, '\t');) fields.push_back(field);
+        if (fields.size() < columns) fields.resize(columns);
+        rows.push_back(fields);
+    }
+    return rows;
 }
 
 // The folder of the running test program, ending in the separator: the host

@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,18 +29,8 @@ struct VectorCase {
 
 std::vector<VectorCase> ReadManifest() {
     std::vector<VectorCase> cases;
-    std::ifstream manifest(VectorPath("MANIFEST.tsv"));
-    std::string line;
-    while (std::getline(manifest, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        VectorCase row;
-        std::getline(fields, row.name, '\t');
-        std::getline(fields, row.ecc, '\t');
-        std::getline(fields, row.scale, '\t');
-        std::getline(fields, row.bitmap, '\t');
-        cases.push_back(row);
-    }
+    for (const auto& fields : testfiles::ReadTsvRows(VectorPath("MANIFEST.tsv"), 4))
+        cases.push_back({fields[0], fields[1], fields[2], fields[3]});
     return cases;
 }
 

@@ -3,8 +3,6 @@
 // row encodes nothing and writes no file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,17 +25,10 @@ struct VectorRow {
 
 std::vector<VectorRow> ReadManifest() {
     std::vector<VectorRow> rows;
-    std::ifstream manifest(kVectorsDir + "MANIFEST.tsv");
-    std::string line;
-    while (std::getline(manifest, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        VectorRow row{};
-        std::string version, mask;
-        fields >> row.name >> row.eccSetting >> row.scale >> row.expected >> version >> mask;
-        row.version = version == "-" ? 0 : std::stoi(version);
-        row.mask = mask == "-" ? 0 : std::stoi(mask);
-        rows.push_back(row);
+    for (const auto& fields : testfiles::ReadTsvRows(kVectorsDir + "MANIFEST.tsv", 6)) {
+        auto number = [](const std::string& field) { return field == "-" ? 0 : std::stoi(field); };
+        rows.push_back({fields[0], std::stoi(fields[1]), std::stoi(fields[2]), fields[3],
+                        number(fields[4]), number(fields[5])});
     }
     return rows;
 }

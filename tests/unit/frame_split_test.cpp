@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,18 +105,8 @@ struct ManifestRow {
 
 std::vector<ManifestRow> ReadManifest(const std::string& path) {
     std::vector<ManifestRow> rows;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        ManifestRow row;
-        std::getline(fields, row.frame, '\t');
-        std::getline(fields, row.text, '\t');
-        std::getline(fields, row.image, '\t');
-        std::getline(fields, row.other, '\t');
-        rows.push_back(row);
-    }
+    for (const auto& fields : testfiles::ReadTsvRows(path, 4))
+        rows.push_back({fields[0], fields[1], fields[2], fields[3]});
     return rows;
 }
 

@@ -3,8 +3,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <tlhelp32.h>
-
-#include <vector>
 #else
 #include <filesystem>
 #endif
@@ -24,32 +22,17 @@ int ThreadCount() {
     return count;
 }
 
-// GetProcessHandleCount answers 0 under Wine: every open handle of the
-// system is listed instead (SystemHandleInformation, class 16) and this
-// process's are counted.
+// GetProcessHandleCount answers 0 under Wine, and Wine's server can crash
+// listing every handle of the system while other processes start and end:
+// instead each handle value this process could hold is asked about. Handles
+// are multiples of 4, handed out from the lowest free one, so the first 4096
+// values hold all of a test program's.
 int HandleCount() {
-    struct HandleEntry {
-        ULONG processId;
-        UCHAR objectType, flags;
-        USHORT value;
-        PVOID object;
-        ACCESS_MASK access;
-    };
-    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<QueryFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (query == nullptr) return -1;
-    std::vector<unsigned char> buffer(1 << 20);
-    ULONG needed = 0;
-    while (query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) != 0) {
-        if (buffer.size() > (64u << 20)) return -1;
-        buffer.resize(buffer.size() * 2);
-    }
-    ULONG total = *reinterpret_cast<ULONG*>(buffer.data());
-    auto* entries = reinterpret_cast<HandleEntry*>(buffer.data() + sizeof(ULONG_PTR));
     int count = 0;
-    for (ULONG i = 0; i < total; ++i)
-        if (entries[i].processId == GetCurrentProcessId()) ++count;
+    for (ULONG_PTR value = 4; value <= 4 * 4096; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
     return count;
 }
 

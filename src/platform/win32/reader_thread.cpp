@@ -9,6 +9,9 @@ namespace platform {
 
 namespace {
 
+// How long an unload waits for a thread it has terminated to be gone.
+constexpr DWORD kTerminationWaitMs = 5000;
+
 // What both sides keep of one thread; the last of the two to let go frees it.
 struct ThreadRecord {
     HANDLE thread = nullptr;
@@ -100,8 +103,15 @@ void EndThreadAtUnload(ThreadHandle thread) {
         QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread)),
                      record->thread, 0);
     } else {
-        // Still busy after every grace: the last resort.
+        // Still busy after every grace: the last resort. TerminateThread only
+        // starts the end of the thread, which may run on for a moment, into
+        // its record and this library's code: the unload waits until it has
+        // ended. One that has not ended by then keeps its record.
         TerminateThread(record->thread, 0);
+        if (WaitForSingleObject(record->thread, kTerminationWaitMs) != WAIT_OBJECT_0) {
+            CloseHandle(record->thread);
+            return;
+        }
     }
     CloseHandle(record->thread);
     record->holders.fetch_sub(1);  // the thread's share: it touches nothing more

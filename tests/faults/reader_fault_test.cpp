@@ -233,10 +233,13 @@ TEST_F(ReaderFault, HandlerThatReentersTheReader) {
         }
         EXPECT_EQ(Stop(), 1);
         EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; })) << "no thread left behind";
-        // Drain whatever the stopped reader left unread in the line.
+        // Drain whatever the stopped reader left unread in the line. Its
+        // thread ends by itself a moment after Stop: the next case counts
+        // threads from here, so it waits for that.
         ASSERT_EQ(Start(dir.Folder()), 1);
         std::this_thread::sleep_for(kFrameSettles);
         EXPECT_EQ(Stop(), 1);
+        EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; })) << "the drain's thread ended";
     }
 }
 

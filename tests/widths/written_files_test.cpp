@@ -10,8 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,17 +42,7 @@ std::string VectorPath(const std::string& name) { return std::string(PALVIX_VECT
 
 // The rows of a manifest of the reference vectors, split at tabs.
 std::vector<std::vector<std::string>> ManifestRows(const std::string& manifest) {
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(VectorPath(manifest));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-        rows.push_back(fields);
-    }
-    return rows;
+    return testfiles::ReadTsvRows(VectorPath(manifest), 0);
 }
 
 // Bytes 1..255 in a fixed pseudo-random order: no zero, so that they pass as text.

@@ -41,6 +41,16 @@ int32_t OursBitmap(const BenchInput& input, std::vector<uint8_t>& bitmap) {
     return version;
 }
 
+// A peer's symbol as a bitmap, from its own way of telling a dark module
+// (isDark(row, column)).
+template <typename IsDark>
+void RenderPeerModules(int32_t side, IsDark isDark, std::vector<uint8_t>& bitmap) {
+    static uint8_t colours[kMaxModuleCount];
+    for (int32_t r = 0; r < side; ++r)
+        for (int32_t c = 0; c < side; ++c) colours[r * side + c] = isDark(r, c) ? 1 : 0;
+    RenderPeerBitmap(colours, side, bitmap);
+}
+
 // ---- libqrencode --------------------------------------------------------------
 
 QRecLevel QrencodeLevel(Level level) {
@@ -118,11 +128,8 @@ int32_t QrcodegenMatrix(const BenchInput& input) {
 int32_t QrcodegenBitmap(const BenchInput& input, std::vector<uint8_t>& bitmap) {
     try {
         qrcodegen::QrCode code = QrcodegenEncode(input);
-        int32_t side = code.getSize();
-        static uint8_t colours[kMaxModuleCount];
-        for (int32_t r = 0; r < side; ++r)
-            for (int32_t c = 0; c < side; ++c) colours[r * side + c] = code.getModule(c, r) ? 1 : 0;
-        RenderPeerBitmap(colours, side, bitmap);
+        RenderPeerModules(code.getSize(), [&](int32_t r, int32_t c) { return code.getModule(c, r); },
+                          bitmap);
         return code.getVersion();
     } catch (...) {
         return 0;
@@ -164,10 +171,7 @@ int32_t ZxingBitmap(const BenchInput& input, std::vector<uint8_t>& bitmap) {
     try {
         ZXing::BitMatrix matrix = ZxingEncode(input);
         int32_t side = matrix.width();
-        static uint8_t colours[kMaxModuleCount];
-        for (int32_t r = 0; r < side; ++r)
-            for (int32_t c = 0; c < side; ++c) colours[r * side + c] = matrix.get(c, r) ? 1 : 0;
-        RenderPeerBitmap(colours, side, bitmap);
+        RenderPeerModules(side, [&](int32_t r, int32_t c) { return matrix.get(c, r); }, bitmap);
         return (side - 17) / 4;
     } catch (...) {
         return 0;

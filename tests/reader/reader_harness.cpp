@@ -73,40 +73,40 @@ Host::~Host() {
 }
 
 void Host::SetCaptureFolder(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SlimMutex> lock(mutex_);
     folder_ = folder;
 }
 
 bool Host::WaitForCaptures(std::size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<SlimMutex> lock(mutex_);
     return changed_.wait_for(lock, kHangBound, [&] { return captures_.size() >= count; });
 }
 
 std::vector<Capture> Host::Captures() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SlimMutex> lock(mutex_);
     return captures_;
 }
 
 void Host::BlockNotifications() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SlimMutex> lock(mutex_);
     blocked_ = true;
 }
 
 void Host::Unblock() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<SlimMutex> lock(mutex_);
         blocked_ = false;
     }
     changed_.notify_all();
 }
 
 void Host::OnNextNotification(const std::function<void()>& job) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SlimMutex> lock(mutex_);
     handlerJob_ = job;
 }
 
 void Host::Record() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<SlimMutex> lock(mutex_);
     changed_.wait(lock, [&] { return !blocked_; });
     Capture capture{testfiles::ReadFile(folder_ + "temp.txt"), testfiles::ReadFile(folder_ + "temp.img"),
                     testfiles::ReadFile(folder_ + "temp.oth")};

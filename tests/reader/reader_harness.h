@@ -15,6 +15,7 @@
 
 #include "palvix.h"
 #include "process_counts.h"
+#include "reader/slim_sync.h"
 
 namespace readertest {
 
@@ -90,8 +91,8 @@ public:
     void Record();  // the handler's work
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    SlimMutex mutex_;
+    SlimCondition changed_;
     std::vector<Capture> captures_;
     std::string folder_;
     bool blocked_ = false;

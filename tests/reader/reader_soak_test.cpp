@@ -18,8 +18,6 @@ namespace readertest {
 namespace {
 
 constexpr int kDefaultFrames = 300;
-// The silence after each frame: the reader ends a frame after 200 ms.
-constexpr auto kGap = 250ms;
 
 int FrameCount() {
     const char* count = std::getenv("PALVIX_SOAK_FRAMES");
@@ -70,13 +68,20 @@ TEST(ReaderSoak, RandomFramesBackToBackEachArriveOnceByteForByte) {
     const int frames = FrameCount();
     std::mt19937 random(20261230);
     std::vector<Capture> expected;
+    // Each frame goes out as soon as the one before has been delivered: the
+    // reader has then seen its silence, so the frames are as close as they can
+    // be. A fixed pause after each write is not enough: the write only fills
+    // the line's buffer, and a busy machine can hand the bytes on to the
+    // reader late enough to eat into the silence that follows.
     for (int i = 0; i < frames; ++i) {
         SoakFrame frame = MakeFrame(random, static_cast<uint32_t>(i) * 3);
         line.Send(frame.bytes);
-        std::this_thread::sleep_for(kGap);
         expected.push_back(frame.expected);
+        if (!host.WaitForCaptures(expected.size() + 1)) {
+            ADD_FAILURE() << "frame " << i << " was not delivered";
+            break;
+        }
     }
-    host.WaitForCaptures(expected.size() + 1);
     std::this_thread::sleep_for(500ms);  // nothing more may come
     host.Run([&] { EXPECT_EQ(reader.CloseRead(), 1); });
 

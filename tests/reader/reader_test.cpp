@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "error_boxes.h"
 #include "reader/reader_harness.h"
 #include "reader/scan_reader.h"
 #include "test_files.h"
@@ -280,25 +281,13 @@ struct MissingPortReport {
 MissingPortReport StartOnMissingPort(Host& host, ReaderUnderTest& missing, const std::string& folder) {
     MissingPortReport report;
 #ifdef _WIN32
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        while (!done) {
-            HWND box = FindWindowA(nullptr, "Error");
-            if (box != nullptr && IsWindowVisible(box)) {
-                char buffer[64] = {};
-                GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-                report.text = buffer;
-                ++report.boxes;
-                PostMessageA(box, WM_CLOSE, 0, 0);
-                while (IsWindow(box)) Sleep(5);
-            }
-            Sleep(10);
-        }
+    ErrorBoxCloser boxes([&](const std::string& text) {
+        report.text = text;
+        ++report.boxes;
     });
     host.Run([&] { report.result = missing.InitRead(host.Window(), folder.c_str()); });
     std::this_thread::sleep_for(300ms);
-    done = true;
-    watcher.join();
+    boxes.Stop();
 #else
     report.text = StandardErrorOf([&] { report.result = missing.InitRead(host.Window(), folder.c_str()); });
     report.boxes = 1;

@@ -33,7 +33,11 @@ inline bool Exists(const std::string& path) {
 }
 
 // The file's bytes; "" when there is no file, or a folder in its place.
+// The bytes of a regular file; "" for anything else (a folder, or a FIFO,
+// which would block the reading test).
 inline std::string ReadFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return "";
     std::ifstream in(path, std::ios::binary);
     try {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

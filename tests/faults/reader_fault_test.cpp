@@ -16,6 +16,7 @@
 
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/stat.h>
 #endif
 
 namespace readertest {
@@ -143,6 +144,13 @@ bool MountReadOnly(const std::string& folder) {
     return false;
 }
 void Unmount(const std::string& folder) { umount2(MountPoint(folder).c_str(), MNT_DETACH); }
+
+// A FIFO that no one reads: opening it to write would wait for a reader.
+bool ImagePartIsAFifo(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::remove(folder + "temp.img", error);
+    return mkfifo((folder + "temp.img").c_str(), 0600) == 0;
+}
 #endif
 
 const FolderFault kFolderFaults[] = {
@@ -151,6 +159,8 @@ const FolderFault kFolderFaults[] = {
      [](const Capture&) { return Capture{"text", "", "other"}; }},
 #ifndef _WIN32
     {"folder read-only", MountReadOnly, Unmount, [](const Capture& before) { return before; }},
+    {"one part file is a FIFO", ImagePartIsAFifo, ImagePartIsAFileAgain,
+     [](const Capture&) { return Capture{"text", "", "other"}; }},
 #endif
 };
 

@@ -6,8 +6,11 @@
 
 namespace platform {
 
+// Never waits, as writing a file never does: a FIFO without a reader fails
+// at once instead of holding the reader thread until one comes, and a full
+// one ends the write. For a regular file the flag changes nothing.
 bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count) {
-    int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (file < 0) return false;
     uint32_t done = 0;
     while (done < count) {

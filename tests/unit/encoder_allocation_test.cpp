@@ -31,6 +31,10 @@ void* Allocate(std::size_t size, bool mayFail) {
     return std::malloc(size == 0 ? 1 : size);
 }
 
+// Out of line: inlined into a caller that got the block from new, a direct
+// free() looks to the compiler like a mismatched pair, which it is not.
+[[gnu::noinline]] void Release(void* block) { std::free(block); }
+
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -45,12 +49,12 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Al
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return Allocate(size, true);
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block) noexcept { Release(block); }
+void operator delete[](void* block) noexcept { Release(block); }
+void operator delete(void* block, std::size_t) noexcept { Release(block); }
+void operator delete[](void* block, std::size_t) noexcept { Release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
 
 namespace {
 

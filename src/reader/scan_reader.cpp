@@ -219,15 +219,17 @@ void ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {
 // makes the version odd, rewrites the field and makes it even again; the
 // reader thread copies the field and keeps the copy only if the version was
 // even and unchanged throughout. Neither side ever waits for a lock.
+// Each character is stored with release and loaded with acquire: a reader
+// that sees one new character also sees the odd version stored before it,
+// and so throws its copy away. (On x86 these are plain moves.)
 bool ScanReader::StoreOutputFolder(const char* folder) {
     std::size_t length = std::strlen(folder);
     if (length > kMaxFolderLength) return false;
     uint32_t version = folderVersion_.load(std::memory_order_relaxed);
     folderVersion_.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     for (std::size_t i = 0; i < sizeof outputFolder; ++i)
         std::atomic_ref<char>(outputFolder[i])
-            .store(i < length ? folder[i] : '\0', std::memory_order_relaxed);
+            .store(i < length ? folder[i] : '\0', std::memory_order_release);
     folderVersion_.store(version + 2, std::memory_order_release);
     outputFolderUsable_ = true;
     return true;
@@ -238,8 +240,7 @@ void ScanReader::SnapshotOutputFolder(char (&folder)[kPathFieldSize]) const {
         uint32_t before = folderVersion_.load(std::memory_order_acquire);
         for (std::size_t i = 0; i < sizeof folder; ++i)
             folder[i] = std::atomic_ref<char>(const_cast<char&>(outputFolder[i]))
-                            .load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+                            .load(std::memory_order_acquire);
         if ((before & 1) == 0 && folderVersion_.load(std::memory_order_relaxed) == before) break;
     }
     folder[kPathFieldSize - 1] = '\0';

@@ -32,9 +32,8 @@ inline bool Exists(const std::string& path) {
     return std::filesystem::exists(path, error);
 }
 
-// The file's bytes; "" when there is no file, or a folder in its place.
-// The bytes of a regular file; "" for anything else (a folder, or a FIFO,
-// which would block the reading test).
+// The bytes of a regular file; "" when there is no file, or anything else in
+// its place (a folder, or a FIFO, which would block the reading test).
 inline std::string ReadFile(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return "";

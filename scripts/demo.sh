@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# The main job from a fresh machine: builds the Linux library and tool,
-# encodes a text to a QR bitmap, prints its path and shows the symbol.
+# The main job from a fresh machine: builds the Linux library and tool in
+# build-demo/, encodes a text to a QR bitmap, prints its path and shows the
+# symbol.
 #   scripts/demo.sh ["TEXT"]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 text=${1:-"Hello from Palvix! https://example.com/palvix"}
 
 scripts/install-deps.sh native >&2
-cmake -S . -B build -G Ninja -DPALVIX_BUILD_TESTS=OFF -DPALVIX_BUILD_BENCH=OFF >/dev/null
-cmake --build build --target palvix_cli >/dev/null
+# A tree of its own, without tests or benchmarks: the test trees keep theirs.
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DPALVIX_BUILD_TESTS=OFF \
+  -DPALVIX_BUILD_BENCH=OFF -DPALVIX_FUZZ=OFF -DPALVIX_SANITIZE= >/dev/null
+cmake --build build-demo --target palvix_cli >/dev/null
 mkdir -p out
-build/palvix text "$text" --scale 8 -o out/demo.bmp --show
+build-demo/palvix text "$text" --scale 8 -o out/demo.bmp --show
 # The bitmap has no quiet zone; a decoder wants one, so add it for the check.
 if command -v zbarimg >/dev/null && command -v convert >/dev/null; then
   convert out/demo.bmp -bordercolor white -border 32 out/demo-check.png

@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on a Debian machine (as root, or
-# with sudo). Does nothing when everything is there already.
-#   scripts/install-deps.sh          everything: both builds and all tests
-#   scripts/install-deps.sh native   only what the Linux library and tool need
+# with sudo), from a bare system on. Does nothing when everything is there.
+#   scripts/install-deps.sh               everything: every tree and all tests
+#   scripts/install-deps.sh native-tests  the Linux tree and its tests
+#   scripts/install-deps.sh native        only what the Linux library and tool need
 set -euo pipefail
 
-native_packages=(cmake ninja-build g++ zbar-tools imagemagick)
-packages=(
-  cmake ninja-build g++ pkg-config
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64
-  wine wine32:i386 wine64 xvfb xauth socat
+# The Linux library and the palvix tool, and the demo's check of its bitmap.
+native_packages=(cmake ninja-build g++ pkg-config zbar-tools imagemagick)
+# The native tests: oracles and decoders, serial lines, the benchmark, the
+# memory checks, the install and package checks (CPack's DEB generator needs
+# `file` and dpkg-shlibdeps), the host programs in Pascal and C#.
+native_test_packages=(
+  "${native_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  libqrencode-dev libqrcodegencpp-dev libzxing-dev zbar-tools
+  libqrencode-dev libqrcodegencpp-dev libzxing-dev
+  socat valgrind file dpkg-dev
+  fp-compiler mono-mcs mono-runtime
+)
+# On top: the Windows trees (cross compilers, Wine with a display, the
+# import-library tool of the release zip), the sanitizer and fuzz trees.
+packages=(
+  "${native_test_packages[@]}"
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 llvm-14
+  wine wine32:i386 wine64 xvfb xauth unzip
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  imagemagick valgrind
-  fp-compiler mono-mcs mono-runtime unzip dpkg-dev
 )
 
-[ "${1:-}" = native ] && packages=("${native_packages[@]}")
+case "${1:-all}" in
+  all) ;;
+  native) packages=("${native_packages[@]}") ;;
+  native-tests) packages=("${native_test_packages[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [native | native-tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -30,7 +45,7 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if [ "${1:-}" != native ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "${1:-all}" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -q

@@ -1,55 +1,108 @@
 #!/usr/bin/env bash
-# Builds the trees (Linux in build/, 32-bit Windows in build-win32/, 64-bit
-# Windows in build-win64/, Linux with sanitizers in build-asan/) and runs every
-# test through CTest: native, and the Windows ones under Wine.
+# Builds the trees and runs every test through CTest:
+#   build/        Linux: library, tool, all native tests, benchmarks
+#   build-win64/  64-bit Windows DLL and tool, tests under Wine's 64-bit loader
+#   build-win32/  32-bit Windows DLL and tool, tests under Wine; also compares
+#                 what the two widths write and packs the zip of both
+#   build-asan/   the native tests with AddressSanitizer and UBSan
+#   build-tsan/   the reader's tests with ThreadSanitizer
+# then each libFuzzer target for FUZZ_SECONDS (default 60; tests/fuzz/run.sh).
+#
+#   scripts/test.sh           everything (what CI runs)
+#   scripts/test.sh native    the Linux tree only, for a quick check
+#
+# Every option a tree's tests depend on is set here, so that whatever
+# configured a tree before cannot switch tests off; a tree that runs no test
+# fails the run. Each tree's totals come from CTest's JUnit report.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh || exit 1
+scope=${1:-all}
+case $scope in
+  all | native) ;;
+  *) echo "usage: scripts/test.sh [native]" >&2; exit 2 ;;
+esac
+
+if [ "$scope" = native ]; then
+  scripts/install-deps.sh native-tests || exit 1
+else
+  scripts/install-deps.sh || exit 1
+fi
 
 jobs=$(nproc)
 status=0
 passed=0
 failed=0
+skipped=0
 
+# The options every tree states, whatever its cache holds.
+common_options=(-DPALVIX_BUILD_TESTS=ON -DPALVIX_FUZZ=OFF)
+
+# Counts one state of the test cases in a CTest JUnit report.
+count_cases() {
+  grep -cE "^[[:space:]]*<testcase .* status=\"$2\">\$" "$1"
+}
+
+# run_tree DIR [WRAPPER...] -- [CMAKE OPTIONS...]
 run_tree() {
-  local dir=$1
+  local dir=$1 wrapper=()
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1 ||
-    { cat "$dir/configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs" || return 1
-  local log="$dir/ctest.log"
-  # Message boxes need an X server under Wine; xvfb-run gives a private one.
-  xvfb-run -a ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 ${CTEST_SELECT:-} 2>&1 | tee "$log"
-  local result=${PIPESTATUS[0]}
-  local summary
-  summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -1)
-  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-    failed=$((failed + BASH_REMATCH[1]))
-    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  while [ "$1" != -- ]; do wrapper+=("$1"); shift; done
+  shift
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" -G Ninja "${common_options[@]}" "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log"; echo "$dir: configure failed"; return 1; }
+  cmake --build "$dir" -j "$jobs" || { echo "$dir: build failed"; return 1; }
+  local report="$PWD/$dir/ctest-junit.xml"
+  rm -f "$report"
+  "${wrapper[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 \
+    --no-tests=error --output-junit "$report" ${CTEST_SELECT:-}
+  local result=$?
+  if [ ! -f "$report" ]; then
+    echo "$dir: CTest wrote no report"
+    return 1
+  fi
+  local tree_passed tree_failed tree_skipped
+  tree_passed=$(count_cases "$report" run)
+  tree_failed=$(count_cases "$report" fail)
+  tree_skipped=$(count_cases "$report" notrun)
+  echo "$dir: $tree_passed passed, $tree_failed failed, $tree_skipped skipped"
+  passed=$((passed + tree_passed))
+  failed=$((failed + tree_failed))
+  skipped=$((skipped + tree_skipped))
+  if [ "$tree_passed" -eq 0 ]; then
+    echo "$dir: no test passed"
+    return 1
   fi
   return "$result"
 }
 
-mkdir -p build build-win32 build-win64 build-asan build-tsan
-run_tree build || status=1
-run_tree build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake || status=1
-# The 32-bit tree after the 64-bit one: it packs both into the release zip
-# (x86/, x64/) and checks that the two DLLs write the same files.
-run_tree build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DPALVIX_WIN64_TREE="$PWD/build-win64" || status=1
-# The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_tree build-asan -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
-# The reader's tests once more with ThreadSanitizer: its two threads share
-# fields without a lock, so any report fails the run.
-TSAN_OPTIONS=halt_on_error=1 CTEST_SELECT="-R reader" \
-  run_tree build-tsan -DPALVIX_SANITIZE=thread -DPALVIX_BUILD_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
-# Each fuzz target for a bounded time (FUZZ_SECONDS, default 60) on top.
-tests/fuzz/run.sh || status=1
+native_options=(-DCMAKE_BUILD_TYPE=Release -DPALVIX_BUILD_BENCH=ON -DPALVIX_SANITIZE=)
+# Message boxes need an X server under Wine; xvfb-run gives a private one.
+wine_display=(xvfb-run -a)
+
+run_tree build -- "${native_options[@]}" || status=1
+
+if [ "$scope" = all ]; then
+  run_tree build-win64 "${wine_display[@]}" -- "${native_options[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DPALVIX_WIN64_TREE= || status=1
+  # The 32-bit tree after the 64-bit one: it packs both into the release zip
+  # (x86/, x64/) and checks that the two DLLs write the same files.
+  run_tree build-win32 "${wine_display[@]}" -- "${native_options[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DPALVIX_WIN64_TREE="$PWD/build-win64" || status=1
+  # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_tree build-asan -- -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+  # The reader's tests once more with ThreadSanitizer: its two threads share
+  # fields without a lock, so any report fails the run.
+  TSAN_OPTIONS=halt_on_error=1 CTEST_SELECT="-R reader" \
+    run_tree build-tsan -- -DPALVIX_SANITIZE=thread -DPALVIX_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+  # Each fuzz target for a bounded time (FUZZ_SECONDS, default 60) on top.
+  tests/fuzz/run.sh || status=1
+fi
 
 echo
-echo "all trees: $passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 exit $status

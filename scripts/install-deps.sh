@@ -5,15 +5,15 @@
 #   scripts/install-deps.sh native   only what the Linux library and tool need
 set -euo pipefail
 
-native_packages=(cmake ninja-build g++ zbar-tools imagemagick)
+native_packages=(cmake ninja-build g++ libpng-dev zbar-tools imagemagick)
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config libpng-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb xauth socat
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev libqrcodegencpp-dev libzxing-dev zbar-tools
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  imagemagick valgrind
+  imagemagick librsvg2-bin valgrind lintian
   fp-compiler mono-mcs mono-runtime unzip dpkg-dev
 )
 

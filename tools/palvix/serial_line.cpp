@@ -70,6 +70,14 @@ bool SendOnLine(platform::PortHandle port, const std::string& bytes, std::string
 
 #endif
 
-void CloseScannerLine(platform::PortHandle port) { platform::CloseSerialPort(port); }
+// Closed without the reader's purge: on a pseudo-terminal that would discard
+// what the other end has not read yet.
+void CloseScannerLine(platform::PortHandle port) {
+#ifdef _WIN32
+    CloseHandle(port);
+#else
+    close(platform::Descriptor(port));
+#endif
+}
 
 void PauseFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

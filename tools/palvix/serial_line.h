@@ -15,7 +15,7 @@ platform::PortHandle OpenScannerLine(const std::string& name, int32_t baudRate, 
 // error set when the port fails.
 bool SendOnLine(platform::PortHandle port, const std::string& bytes, std::string* error);
 
-// Closes the port, after SendOnLine has drained it.
+// Closes the port, leaving what was sent to arrive.
 void CloseScannerLine(platform::PortHandle port);
 
 // Sleeps for ms milliseconds.

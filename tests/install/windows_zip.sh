@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows zip as a user gets it: unpacked, it holds the DLL, the tool,
-# the header, the .def file, both import libraries, the sample settings and
-# the docs; a host program built against it (once with each import library)
+# The Windows zip as a user gets it: unpacked, it holds README.txt and
+# LICENSE at its top, the DLL and the tool (both stripped), the header, the
+# .def file, both import libraries, the sample settings and the docs; a host program built against it (once with each import library)
 # runs from the unpacked folder under Wine, writes its bitmap there and
 # shows a scan sent over a serial line; the
 # DLL's version resource and palvix.exe --version give the project's version.
@@ -25,6 +25,10 @@ check_binaries() {
   source "$tree/windows-tree.env"
   local wine_run=$tree/wine-run.sh cc=$tree_cc
   expect_files "$folder" Palvix.dll palvix.exe Palvix.def Palvix.lib libPalvix.dll.a
+  local binary
+  for binary in Palvix.dll palvix.exe; do
+    ! "$tree_objdump" -t "$folder/$binary" | grep -q '^\[' || fail "$folder/$binary is not stripped"
+  done
 
   # Its width, the six exports, and nothing imported that is not part of Windows.
   sh "$check_dll" "$tree_objdump" "$folder/Palvix.dll" "$tree_width" >/dev/null ||
@@ -101,7 +105,10 @@ zip=$work/$name.zip
 [ -f "$zip" ] || fail "no $zip"
 unzip -q "$zip" -d "$work/unpacked"
 top=$work/unpacked/$name
-expect_files "$top" palvix.h Tessival.ini docs/CHANGELOG.md docs/README.md docs/examples/c/example_host.c
+expect_files "$top" palvix.h Tessival.ini README.txt LICENSE docs/CHANGELOG.md docs/README.md \
+  docs/payload.md docs/examples/c/example_host.c
+grep -q "Copyright (c) 2026 the Palvix developers" "$top/LICENSE" || fail "LICENSE names no copyright"
+grep -q "EnQrText" "$top/README.txt" || fail "README.txt shows no first lines of a host program"
 
 if [ -n "$win64_tree" ]; then
   # Nothing of a width lies above the two folders, nothing shared inside them.

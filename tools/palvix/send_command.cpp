@@ -129,7 +129,7 @@ int RunSend(const std::vector<std::string>& arguments) {
     }
     for (long sent = 0; sent < options.repeat; ++sent) {
         if (sent > 0) PauseFor(static_cast<int>(options.pauseMs));
-        if (!SendOnLine(port, scan, &error)) {
+        if (!SendOnLine(port, scan, options.baudRate, &error)) {
             CloseScannerLine(port);
             std::fprintf(stderr, "palvix: %s\n", error.c_str());
             return 1;

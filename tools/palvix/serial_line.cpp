@@ -1,5 +1,6 @@
 #include "serial_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -34,19 +35,37 @@ platform::PortHandle OpenScannerLine(const std::string& name, int32_t baudRate, 
 
 #ifdef _WIN32
 
-bool SendOnLine(platform::PortHandle port, const std::string& bytes, std::string* error) {
+bool SendOnLine(platform::PortHandle port, const std::string& bytes, int32_t baudRate,
+                std::string* error) {
+    // The port is opened for overlapped use (the reader waits on its reads):
+    // the write is overlapped too, and waited for at once.
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     DWORD written = 0;
-    if (!WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size() || !FlushFileBuffers(port)) {
-        *error = "the port failed while sending (Windows error " + std::to_string(GetLastError()) + ")";
+    bool started = WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped) ||
+                   GetLastError() == ERROR_IO_PENDING;
+    bool done = started && overlapped.hEvent != nullptr &&
+                GetOverlappedResult(port, &overlapped, &written, TRUE) && written == bytes.size();
+    DWORD code = GetLastError();
+    if (overlapped.hEvent != nullptr) CloseHandle(overlapped.hEvent);
+    if (!done) {
+        *error = "the port failed while sending (Windows error " + std::to_string(code) + ")";
         return false;
+    }
+    // Waits until the driver has sent everything. Where it cannot tell (Wine's
+    // serial ports), wait as long as the bytes take on the line: ten bits
+    // each with the start and stop bits.
+    if (!FlushFileBuffers(port)) {
+        uint64_t lineMs = uint64_t{bytes.size()} * 10 * 1000 / static_cast<uint64_t>(baudRate);
+        PauseFor(static_cast<int>(std::min<uint64_t>(lineMs + 50, 600000)));
     }
     return true;
 }
 
 #else
 
-bool SendOnLine(platform::PortHandle port, const std::string& bytes, std::string* error) {
+bool SendOnLine(platform::PortHandle port, const std::string& bytes, int32_t,
+                std::string* error) {
     int descriptor = platform::Descriptor(port);
     std::size_t sent = 0;
     while (sent < bytes.size()) {

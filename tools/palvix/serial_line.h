@@ -11,9 +11,10 @@
 // Opens name at baudRate. nullptr with error set when it cannot.
 platform::PortHandle OpenScannerLine(const std::string& name, int32_t baudRate, std::string* error);
 
-// Writes all of bytes and waits until the port has sent them. False with
-// error set when the port fails.
-bool SendOnLine(platform::PortHandle port, const std::string& bytes, std::string* error);
+// Writes all of bytes and waits until the port has sent them at baudRate.
+// False with error set when the port fails.
+bool SendOnLine(platform::PortHandle port, const std::string& bytes, int32_t baudRate,
+                std::string* error);
 
 // Closes the port, leaving what was sent to arrive.
 void CloseScannerLine(platform::PortHandle port);

@@ -2,7 +2,8 @@
 # palvix.exe send and listen under Wine: two serial lines (socat pairs), each
 # linked to a COM port of the prefix. listen hears a payload that the check
 # sends as the scanner and names its parts; send writes a packed payload that
-# arrives whole at the line's far end.
+# arrives whole at the line's far end. Then the image types of the Windows
+# build: SVG read back, PNG refused.
 #   wine_send_listen.sh WINE_RUN PALVIX_EXE WORK_DIR
 source "$(dirname "$0")/../install/common.sh"
 wine_run=$1 palvix=$2 work=$3
@@ -74,4 +75,16 @@ kill "$reader" 2>/dev/null || true
 status=0
 stderr=$("$wine_run" "$(windows_path "$palvix")" send --port COM99 text x 2>&1 >/dev/null) || status=$?
 [ "$status" = 1 ] && [[ $stderr == *"cannot open the port COM99"* ]] || fail "send to COM99: status $status, said: $stderr"
+# The image types of this build: BMP and SVG are written, PNG is refused
+# with the reason.
+"$wine_run" "$(windows_path "$palvix")" text "WINE SVG" -t SVG -s 4 -o "$(windows_path "$work/wine.svg")" >/dev/null ||
+  fail "palvix.exe -t SVG"
+rsvg-convert wine.svg -o wine-svg.png
+[ "$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable wine-svg.png)" = "WINE SVG" ] || fail "palvix.exe's SVG does not read back"
+status=0
+stderr=$("$wine_run" "$(windows_path "$palvix")" text x -t PNG -o "$(windows_path "$work/x.png")" 2>&1 >/dev/null) ||
+  status=$?
+[ "$status" = 1 ] && [[ $stderr == *"this Windows build writes no PNG: use -t BMP or -t SVG"* ]] ||
+  fail "palvix.exe -t PNG: status $status, said: $stderr"
+[ ! -e x.png ] || fail "palvix.exe -t PNG left a file"
 echo "palvix.exe send and listen passed"

@@ -2,8 +2,9 @@
 # palvix.exe send and listen under Wine: two serial lines (socat pairs), each
 # linked to a COM port of the prefix. listen hears a payload that the check
 # sends as the scanner and names its parts; send writes a packed payload that
-# arrives whole at the line's far end. Then the image types of the Windows
-# build: SVG read back, PNG refused.
+# arrives whole at the line's far end; then palvix.exe send to palvix.exe
+# listen over one line. Last the image types of the Windows build: SVG read
+# back, PNG refused.
 #   wine_send_listen.sh WINE_RUN PALVIX_EXE WORK_DIR
 source "$(dirname "$0")/../install/common.sh"
 wine_run=$1 palvix=$2 work=$3
@@ -72,6 +73,26 @@ expected=$(printf 'the textOTHER\x05\x00\x00\x00\x08\x00N\xff\r' | od -An -tx1)
 for _ in $(seq 100); do [ "$(od -An -tx1 received.bin)" = "$expected" ] && break; sleep 0.1; done
 kill "$reader" 2>/dev/null || true
 [ "$(od -An -tx1 received.bin)" = "$expected" ] || fail "the far end received: $(od -An -tx1 received.bin)"
+# send to listen, both palvix.exe: the send port is linked to the scanner's
+# end of listen's line.
+stop_scanner_line "$work/send-port"
+ln -sfn "$(readlink -f listen-scanner)" "$prefix/dosdevices/com$send_com"
+rm -f out/temp.*
+"$wine_run" "$(windows_path "$palvix")" listen --port "COM$listen_com" --out "$(windows_path "$work/out")" \
+  >listen2.txt 2>listen2-err.txt {first_lock}>&- {com_lock}>&- &
+listen_pid=$!
+waits_for listen2-err.txt "listening on COM$listen_com" || fail "listen did not start again: $(cat listen2-err.txt)"
+"$wine_run" "$(windows_path "$palvix")" send --port "COM$send_com" --cr --repeat 2 --pause 400 pack \
+  --text "$(windows_path "$work/part.txt")" --other "$(windows_path "$work/part.oth")" >/dev/null {first_lock}>&- {com_lock}>&- ||
+  fail "palvix.exe send to palvix.exe listen"
+waits_for listen2.txt "scan 2:" || fail "palvix.exe listen did not hear both scans: $(cat listen2.txt listen2-err.txt)"
+[ "$(tr -d '\r' <listen2.txt)" = "$(printf 'scan 1: 13 bytes (text 8, image 0, other 5)\nscan 2: 13 bytes (text 8, image 0, other 5)')" ] ||
+  fail "listen heard: $(cat listen2.txt)"
+cmp -s out/temp.txt part.txt && cmp -s out/temp.oth part.oth || fail "the parts sent did not arrive whole"
+kill "$listen_pid" 2>/dev/null || true
+wait "$listen_pid" 2>/dev/null || true
+listen_pid=
+
 status=0
 stderr=$("$wine_run" "$(windows_path "$palvix")" send --port COM99 text x 2>&1 >/dev/null) || status=$?
 [ "$status" = 1 ] && [[ $stderr == *"cannot open the port COM99"* ]] || fail "send to COM99: status $status, said: $stderr"

@@ -76,10 +76,9 @@ grep -qx "prefix=/usr" "$u/usr/$libdir/pkgconfig/palvix.pc" || fail "palvix.pc p
 "$here/pkg_config_consumer.sh" "$u" /usr "$work/consumer" "$example" "$cc" "$libdir"
 
 # lintian: no error and no warning on any of the three.
-if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" >"$work/lintian.log" 2>&1 ||
-    { cat "$work/lintian.log"; fail "lintian"; }
-fi
+command -v lintian >/dev/null || fail "no lintian (scripts/install-deps.sh installs it)"
+lintian --fail-on error,warning "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian"; }
 
 # Install, use and purge in a private root: dpkg accepts the packages, the
 # installed tool runs, and purging leaves no file behind.

@@ -1,5 +1,6 @@
 #include "file_access.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,13 +71,19 @@ bool ReadInputFile(const std::string& path, std::size_t limit, std::string* byte
     if (standardInput) UseBinaryMode(stdin);
     bytes->clear();
     *size = 0;
+    // A file's size is known without reading it all; standard input is
+    // counted to its end.
+    struct stat status;
+    bool sized = !standardInput && fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     char buffer[65536];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         std::size_t room = bytes->size() < limit ? limit - bytes->size() : 0;
         bytes->append(buffer, std::min(got, room));
         *size += got;
+        if (sized && bytes->size() >= limit) break;
     }
+    if (sized) *size = std::max<uint64_t>(*size, static_cast<uint64_t>(status.st_size));
     bool failed = std::ferror(file) != 0;
     int readError = errno;
     if (!standardInput) std::fclose(file);

@@ -3,8 +3,8 @@
 # linked to a COM port of the prefix. listen hears a payload that the check
 # sends as the scanner and names its parts; send writes a packed payload that
 # arrives whole at the line's far end; then palvix.exe send to palvix.exe
-# listen over one line. Last the image types of the Windows build: SVG read
-# back, PNG refused.
+# listen over one line. Last the image types of the Windows build: SVG and
+# PNG read back.
 #   wine_send_listen.sh WINE_RUN PALVIX_EXE WORK_DIR
 source "$(dirname "$0")/../install/common.sh"
 wine_run=$1 palvix=$2 work=$3
@@ -96,16 +96,15 @@ listen_pid=
 status=0
 stderr=$("$wine_run" "$(windows_path "$palvix")" send --port COM99 text x 2>&1 >/dev/null) || status=$?
 [ "$status" = 1 ] && [[ $stderr == *"cannot open the port COM99"* ]] || fail "send to COM99: status $status, said: $stderr"
-# The image types of this build: BMP and SVG are written, PNG is refused
-# with the reason.
+# The image types of the Windows build, read back by a decoder: SVG, and PNG
+# made by the system's imaging component, at the size of their margin.
 "$wine_run" "$(windows_path "$palvix")" text "WINE SVG" -t SVG -s 4 -o "$(windows_path "$work/wine.svg")" >/dev/null ||
   fail "palvix.exe -t SVG"
 rsvg-convert wine.svg -o wine-svg.png
 [ "$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable wine-svg.png)" = "WINE SVG" ] || fail "palvix.exe's SVG does not read back"
-status=0
-stderr=$("$wine_run" "$(windows_path "$palvix")" text x -t PNG -o "$(windows_path "$work/x.png")" 2>&1 >/dev/null) ||
-  status=$?
-[ "$status" = 1 ] && [[ $stderr == *"this Windows build writes no PNG: use -t BMP or -t SVG"* ]] ||
-  fail "palvix.exe -t PNG: status $status, said: $stderr"
-[ ! -e x.png ] || fail "palvix.exe -t PNG left a file"
+"$wine_run" "$(windows_path "$palvix")" text "WINE PNG" -t PNG -s 4 -o "$(windows_path "$work/wine.png")" >/dev/null ||
+  fail "palvix.exe -t PNG"
+[ "$(head -c 8 wine.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "wine.png is not a PNG file"
+[ "$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable wine.png)" = "WINE PNG" ] || fail "palvix.exe's PNG does not read back"
+[ "$(identify -format '%w' wine.png)" = $(( (21 + 8) * 4 )) ] || fail "palvix.exe's PNG is $(identify -format '%w' wine.png) wide"
 echo "palvix.exe send and listen passed"

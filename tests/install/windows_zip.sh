@@ -3,7 +3,8 @@
 # LICENSE at its top, the DLL and the tool (both stripped), the header, the
 # .def file, both import libraries, the sample settings and the docs; a host program built against it (once with each import library)
 # runs from the unpacked folder under Wine, writes its bitmap there and
-# shows a scan sent over a serial line; the
+# shows a scan sent over a serial line, once by the check and once by the
+# zip's palvix.exe send; the
 # DLL's version resource and palvix.exe --version give the project's version.
 #   windows_zip.sh BUILD_DIR WORK_DIR VERSION EXAMPLE_SOURCE [WIN64_TREE]
 # Alone, a tree's zip is one flat folder. With WIN64_TREE (the 32-bit tree
@@ -83,10 +84,33 @@ check_scan() {
   tr -d '\r' <"$folder/scan.txt" | grep -qx "scan: SCANNED UNDER WINE" ||
     { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe did not show the scan"; }
   stop_scanner_line "$folder/port"
-  rm -f "$prefix/dosdevices/com$com" "$folder/port" "$folder/scanner" "$folder/scan.txt" \
-    "$folder/Tessival.ini" "$folder"/temp.*
+
+  # Once more with the zip's own palvix.exe as the scanner, on a second COM
+  # port linked to the line's scanner end: the DLL hears palvix send.
+  local host_com=$com host_lock=$com_lock
+  hold_com_port "$prefix"
+  local send_com=$com send_lock=$com_lock
+  start_scanner_line "$folder/port" "$folder/scanner"
+  ln -sfn "$(readlink -f "$folder/port")" "$prefix/dosdevices/com$host_com"
+  ln -sfn "$(readlink -f "$folder/scanner")" "$prefix/dosdevices/com$send_com"
+  trap "[ -z \"\$host\" ] || kill \"\$host\" 2>/dev/null; stop_scanner_line '$folder/port'; rm -f '$prefix/dosdevices/com$host_com' '$prefix/dosdevices/com$send_com'" EXIT
+  "$wine_run" "$(windows_path "$folder/host_mingw.exe")" "ZIP SEND" 1 >"$folder/scan.txt" 2>&1 \
+    {host_lock}>&- {send_lock}>&- &
+  host=$!
+  wait_for_open "$host" "$folder/port"
+  "$wine_run" "$(windows_path "$folder/palvix.exe")" send --port "COM$send_com" --cr text "SENT BY PALVIX" \
+    >/dev/null {host_lock}>&- {send_lock}>&- || fail "$folder/palvix.exe send"
+  status=0
+  wait "$host" || status=$?
+  host=
+  [ "$status" = 0 ] || { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe ended with $status after palvix send"; }
+  tr -d '\r' <"$folder/scan.txt" | grep -qx "scan: SENT BY PALVIX" ||
+    { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe did not show the scan of palvix send"; }
+  stop_scanner_line "$folder/port"
+  rm -f "$prefix/dosdevices/com$host_com" "$prefix/dosdevices/com$send_com" "$folder/port" "$folder/scanner" \
+    "$folder/scan.txt" "$folder/Tessival.ini" "$folder"/temp.*
   trap - EXIT
-  exec {com_lock}>&-
+  exec {host_lock}>&- {send_lock}>&-
 }
 
 source "$build/windows-tree.env"

@@ -148,9 +148,8 @@ rsvg-convert plain.svg -o plain-svg.png
 "$palvix" text "TEXT TYPES" -o modules.bmp >/dev/null
 convert modules.bmp -compress none pbm:- | tail -n +3 | tr -d ' \n' |
   fold -w "$(width modules.bmp)" >modules.txt
-echo >>modules.txt
-awk '{ pad = sprintf("%4s", ""); gsub(/ /, "0", pad); print pad $0 pad }
-     END { }' modules.txt >rows.txt
+echo >>modules.txt  # fold leaves the last row without its line end
+sed 's/.*/0000&0000/' modules.txt >rows.txt
 blank=$(head -1 rows.txt | tr 1 0)
 { for _ in 1 2 3 4; do echo "$blank"; done; cat rows.txt; for _ in 1 2 3 4; do echo "$blank"; done; } >framed.txt
 expected_ascii=$(sed -e 's/1/##/g' -e 's/0/  /g' framed.txt)

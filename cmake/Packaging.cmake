@@ -1,15 +1,22 @@
 # Install rules and packages.
 #
-# Linux: `cmake --install` puts the library, palvix.h, the palvix tool, a CMake
-# package (find_package(Palvix)) and a pkg-config file under the prefix;
-# `cpack -G DEB` makes a Debian package of the same files under /usr.
+# Linux: `cmake --install` puts the library (in GNUInstallDirs' multiarch
+# folder on Debian, e.g. lib/x86_64-linux-gnu), palvix.h, the palvix tool and
+# its man page, a CMake package (find_package(Palvix)) and a pkg-config file
+# under the prefix. `cpack -G DEB` makes three Debian packages of them under
+# /usr, one per install component:
+#   runtime  libpalvix<soname>  the shared library
+#   dev      libpalvix-dev      header, .so link, CMake package, pkg-config
+#                               file, the guides and their examples
+#   tool     palvix             the palvix tool and its man page
+# each with its copyright file and changelog (packaging/debian/).
 #
 # Windows: everything lies in one flat folder, as a host program's folder
 # holds Palvix.dll beside its executable: the DLL, palvix.exe, palvix.h, the
 # .def file, an import library for mingw (libPalvix.dll.a) and one for
-# MSVC-style linkers (Palvix.lib), a sample Tessival.ini and the docs.
-# `cpack` makes the zip of it: Palvix-<version>-win32.zip from the 32-bit
-# tree, Palvix-<version>-win64.zip from the 64-bit one.
+# MSVC-style linkers (Palvix.lib), a sample Tessival.ini, README.txt, LICENSE
+# and the docs. `cpack` makes the zip of it: Palvix-<version>-win32.zip from
+# the 32-bit tree, Palvix-<version>-win64.zip from the 64-bit one.
 #
 # Both widths in one zip: configure the 32-bit tree with PALVIX_WIN64_TREE
 # naming a built 64-bit tree. Its cpack then makes Palvix-<version>-windows.zip,
@@ -17,10 +24,20 @@
 # and the import libraries: the "binaries" component) lies in x86/ and x64/,
 # and what both share (header, settings sample, docs: "common") lies above.
 
+# Debian puts libraries in the architecture's own folder under any prefix;
+# GNUInstallDirs chooses it by itself only for the prefix /usr.
+# (A tree configured before kept "lib" in its cache: that is taken as the
+# default too.)
 include(GNUInstallDirs)
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version
+   AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  set(CMAKE_INSTALL_FULL_LIBDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+endif()
 include(CMakePackageConfigHelpers)
 
 set(PALVIX_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(PALVIX_RUNTIME_PACKAGE libpalvix${PROJECT_VERSION_MAJOR})
 
 if(WIN32)
   set(palvix_bin_dir .)
@@ -28,12 +45,19 @@ if(WIN32)
   set(palvix_include_dir .)
   set(palvix_doc_dir docs)
   set(palvix_sample_dir .)
+  set(component_runtime binaries)
+  set(component_dev common)
+  set(component_tool binaries)
 else()
   set(palvix_bin_dir ${CMAKE_INSTALL_BINDIR})
   set(palvix_lib_dir ${CMAKE_INSTALL_LIBDIR})
   set(palvix_include_dir ${CMAKE_INSTALL_INCLUDEDIR})
-  set(palvix_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/palvix)
+  # The guides belong to the package for building host programs.
+  set(palvix_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libpalvix-dev)
   set(palvix_sample_dir ${palvix_doc_dir}/examples)
+  set(component_runtime runtime)
+  set(component_dev dev)
+  set(component_tool tool)
   # The shared library's name carries its interface version.
   set_target_properties(palvix PROPERTIES VERSION ${PROJECT_VERSION}
                                           SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -46,19 +70,27 @@ if(WIN32)
   # The import libraries are made below.
   install(TARGETS palvix RUNTIME DESTINATION ${palvix_bin_dir} COMPONENT binaries)
 else()
-  install(TARGETS palvix EXPORT PalvixTargets LIBRARY DESTINATION ${palvix_lib_dir})
+  install(TARGETS palvix EXPORT PalvixTargets
+          LIBRARY DESTINATION ${palvix_lib_dir} COMPONENT runtime NAMELINK_COMPONENT dev)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/palvix.h DESTINATION ${palvix_include_dir}
-        COMPONENT common)
-install(TARGETS palvix_cli RUNTIME DESTINATION ${palvix_bin_dir} COMPONENT binaries)
+        COMPONENT ${component_dev})
+install(TARGETS palvix_cli RUNTIME DESTINATION ${palvix_bin_dir} COMPONENT ${component_tool})
 
 # --- Documentation and the sample settings file -----------------------------
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${palvix_doc_dir} COMPONENT common)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
 install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${palvix_doc_dir} COMPONENT common)
+        DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
 install(FILES ${PALVIX_PACKAGING_DIR}/Tessival.ini DESTINATION ${palvix_sample_dir}
-        COMPONENT common)
+        COMPONENT ${component_dev})
+if(WIN32)
+  # What a user of the zip reads first, at its top.
+  install(FILES ${PALVIX_PACKAGING_DIR}/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION . COMPONENT common)
+else()
+  include(${PROJECT_SOURCE_DIR}/cmake/DebianFiles.cmake)
+endif()
 
 if(WIN32)
   # --- Windows: the .def file and an import library for MSVC-style linkers ---
@@ -106,7 +138,7 @@ if(WIN32)
 else()
   # --- Linux: the CMake package and the pkg-config file ----------------------
   set(palvix_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Palvix)
-  install(EXPORT PalvixTargets NAMESPACE Palvix:: DESTINATION ${palvix_cmake_dir})
+  install(EXPORT PalvixTargets NAMESPACE Palvix:: DESTINATION ${palvix_cmake_dir} COMPONENT dev)
   configure_package_config_file(${PALVIX_PACKAGING_DIR}/PalvixConfig.cmake.in
                                 ${CMAKE_BINARY_DIR}/packaging/PalvixConfig.cmake
                                 INSTALL_DESTINATION ${palvix_cmake_dir})
@@ -114,7 +146,7 @@ else()
                                    COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/PalvixConfig.cmake
                 ${CMAKE_BINARY_DIR}/packaging/PalvixConfigVersion.cmake
-          DESTINATION ${palvix_cmake_dir})
+          DESTINATION ${palvix_cmake_dir} COMPONENT dev)
 
   # The prefix is filled in when installing, so that a package built for
   # /usr says /usr whatever prefix the build tree was configured with.
@@ -123,9 +155,9 @@ else()
   install(CODE "
     file(READ \"${CMAKE_BINARY_DIR}/packaging/palvix.pc.in\" pc)
     string(REPLACE \"@PALVIX_INSTALL_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" pc \"\${pc}\")
-    file(WRITE \"${CMAKE_BINARY_DIR}/packaging/palvix.pc\" \"\${pc}\")")
+    file(WRITE \"${CMAKE_BINARY_DIR}/packaging/palvix.pc\" \"\${pc}\")" COMPONENT dev)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/palvix.pc
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endif()
 
 # --- Packages ----------------------------------------------------------------
@@ -133,12 +165,15 @@ endif()
 set(CPACK_PACKAGE_NAME palvix)
 set(CPACK_PACKAGE_VENDOR "Palvix")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "QR Code symbols as 1-bit BMP files, and scans read back from a serial-port scanner")
-set(CPACK_PACKAGE_CONTACT "Palvix developers <palvix@localhost>")
+set(CPACK_PACKAGE_CONTACT "Palvix developers <palvix@example.org>")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# Binaries without their symbol tables, on both systems.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(WIN32)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "QR Code symbols as 1-bit BMP files, and scans read back from a serial-port scanner")
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
@@ -161,12 +196,49 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL runtime dev tool)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/palvix")
-  # Dependencies from the binaries themselves (libc, libstdc++), and a shlibs
-  # file with the ldconfig trigger for the shared library.
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/palvix")
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Dependencies from the binaries themselves (libc, libstdc++, libpng).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${PALVIX_RUNTIME_PACKAGE})
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+  # The shlibs file, and ldconfig by its trigger, never from a script.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  # CPack writes an ldconfig call into postinst and postrm of a package with
+  # a library in /usr/lib/...; naming those scripts as our own makes it write
+  # none, and as no such files exist, the package has none.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PALVIX_PACKAGING_DIR}/debian/triggers
+      ${PALVIX_PACKAGING_DIR}/debian/no-such-file/postinst
+      ${PALVIX_PACKAGING_DIR}/debian/no-such-file/postrm)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+      "QR Code symbols as BMP files, and serial scanner input (library)
+Palvix turns data into QR Code symbols written as uncompressed 1-bit BMP
+files, and reads the payloads that a serial-port barcode scanner sends back
+into part files. This package holds the shared library.")
+
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME libpalvix-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${PALVIX_RUNTIME_PACKAGE} (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_DEV_DESCRIPTION
+      "QR Code symbols as BMP files, and serial scanner input (development)
+Palvix turns data into QR Code symbols written as uncompressed 1-bit BMP
+files, and reads the payloads that a serial-port barcode scanner sends back
+into part files. This package holds the header, the link to the shared
+library, the CMake package, the pkg-config file and the guides for host
+programs in C, C#, Delphi and VBA.")
+
+  set(CPACK_DEBIAN_TOOL_PACKAGE_NAME palvix)
+  set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_TOOL_DESCRIPTION
+      "QR Code symbols from the command line, and a scanner simulator
+The palvix tool encodes a text, a file or a three-part payload as a QR Code
+symbol (BMP, PNG, SVG or drawn on the terminal), listens to a serial-port
+barcode scanner, sends scans as a scanner does for testing host programs,
+and splits a three-part payload into its parts.")
 endif()
 include(CPack)

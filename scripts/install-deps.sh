@@ -6,16 +6,18 @@
 #   scripts/install-deps.sh native        only what the Linux library and tool need
 set -euo pipefail
 
-# The Linux library and the palvix tool, and the demo's check of its bitmap.
-native_packages=(cmake ninja-build g++ pkg-config zbar-tools imagemagick)
+# The Linux library and the palvix tool (libpng for its PNG type), and the
+# demo's check of its bitmap.
+native_packages=(cmake ninja-build g++ pkg-config libpng-dev zbar-tools imagemagick)
 # The native tests: oracles and decoders, serial lines, the benchmark, the
 # memory checks, the install and package checks (CPack's DEB generator needs
-# `file` and dpkg-shlibdeps), the host programs in Pascal and C#.
+# `file` and dpkg-shlibdeps; lintian judges the packages), SVG read back
+# (rsvg-convert), the host programs in Pascal and C#.
 native_test_packages=(
   "${native_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev libqrcodegencpp-dev libzxing-dev
-  socat valgrind file dpkg-dev
+  socat valgrind file dpkg-dev lintian librsvg2-bin
   fp-compiler mono-mcs mono-runtime
 )
 # On top: the Windows trees (cross compilers, Wine with a display, the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# palvix listen from the outside: a socat line whose far end plays the
-# scanner, one payload frame sent, the line printed for it, the part files it
-# left, and exit status 0 on SIGINT and on SIGTERM.
+# palvix listen and send from the outside: a socat line whose far end plays
+# the scanner, one payload frame sent, the line printed for it, the part files
+# it left, and exit status 0 on SIGINT and on SIGTERM; then palvix send as the
+# scanner, with a packed payload and with repeated scans; the mistakes of both.
 #   listen_checks.sh PALVIX WORK_DIR
 source "$(dirname "$0")/../install/common.sh"
 palvix=$1 work=$2
@@ -46,8 +47,63 @@ for signal in INT TERM; do
   [ "$status" = 0 ] || fail "SIG$signal: exit status $status"
 done
 
+# palvix send as the scanner: three parts packed as pack packs them, with a
+# carriage return, land in their part files; a text sent twice is two scans.
+printf 'the text part' >part.txt
+head -c 300 /dev/urandom >part.img
+printf 'other\r\n' >part.oth
+: >stdout.txt
+"$palvix" listen --port "$device" --out=out >stdout.txt 2>stderr.txt &
+listen_pid=$!
+waits_for stderr.txt "listening on $device" || fail "listen did not start: $(cat stderr.txt)"
+scanner=$(readlink -f scanner)
+sent=$("$palvix" send --port "$scanner" --cr pack --text part.txt --image part.img --other part.oth) ||
+  fail "send pack"
+[ "$sent" = "sent $((13 + 300 + 7 + 8 + 1)) bytes to $scanner" ] || fail "send printed: $sent"
+waits_for stdout.txt "scan 1:" || fail "no line for the packed scan"
+[ "$(cat stdout.txt)" = "scan 1: 320 bytes (text 13, image 300, other 7)" ] || fail "printed: $(cat stdout.txt)"
+cmp -s out/temp.txt part.txt && cmp -s out/temp.img part.img && cmp -s out/temp.oth part.oth ||
+  fail "the packed parts did not arrive whole"
+"$palvix" send --port "$scanner" --baud 9600 text "AGAIN" --repeat 2 --pause 400 >/dev/null || fail "send --repeat"
+waits_for stdout.txt "scan 3:" || fail "the repeated text did not make two scans: $(cat stdout.txt)"
+[ "$(tail -1 stdout.txt)" = "scan 3: 5 bytes (text 5, image 0, other 0)" ] && [ "$(cat out/temp.txt)" = AGAIN ] ||
+  fail "repeated scans: $(cat stdout.txt)"
+"$palvix" send --port "$scanner" file part.img >/dev/null || fail "send file"
+waits_for stdout.txt "scan 4:" || fail "no line for the file"
+cmp -s out/temp.txt part.img || fail "the file sent did not arrive whole"
+kill -TERM "$listen_pid"
+wait "$listen_pid" || fail "listen after send: exit status $?"
+listen_pid=
+
+# listen refuses, before it starts, a folder that would lose the scans.
+touch not-a-folder
+mkdir -p closed && chmod 755 closed
+if [ "$(id -u)" = 0 ]; then
+  status=0
+  stderr=$(setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    "$palvix" listen --port "$device" --out "$work/closed" 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] && [[ $stderr == *"cannot use the folder $work/closed: no permission"* ]] ||
+    fail "listen into a closed folder: status $status, said: $stderr"
+fi
+
 # Mistakes: the status and the message.
 expect_failures "$palvix" <<TABLE
+listen --port $device --out no/such/folder|1|cannot use the folder no/such/folder: no such file or folder
+listen --port $device --out not-a-folder|1|cannot use the folder not-a-folder: it is not a folder
+send --port /dev/nosuchtty text x|1|cannot open the port /dev/nosuchtty at 9600 bits per second: no such file or folder
+send --port $scanner --baud 12345 text x|1|cannot open the port $scanner at 12345 bits per second
+send --port $scanner pack --text missing.txt|1|cannot read the file missing.txt: no such file or folder
+send --port $scanner pack|1|nothing to send: no part could be read
+send --port $scanner text ""|1|nothing to send: the text is empty
+send --port $scanner file missing.bin|1|cannot read the file missing.bin: no such file or folder
+send text x|2|send needs --port DEVICE
+send --port $scanner|2|send needs text TEXT, file PATH or pack
+send --port $scanner text|2|'send text' needs its TEXT
+send --port $scanner image x|2|send takes text TEXT, file PATH or pack, not 'image'
+send --port $scanner text x --repeat 0|2|option '--repeat' takes 1 to 1000000 times, not '0'
+send --port $scanner text x --text y|2|unknown option '--text'
+send --port $scanner text x y|2|unexpected argument 'y'
+listen --port $device --bogus|2|Try 'palvix --help'.
 listen --port /dev/nosuchtty|1|can't open /dev/nosuchtty 
 listen --port $device --baud 12345|1|can't open $device 
 listen --port $device --baud fast|2|option '--baud' needs a line speed in bits per second, not 'fast'

@@ -1,57 +1,104 @@
 #!/usr/bin/env bash
-# cpack -G DEB: the package holds the library, header, tool, CMake package,
-# pkg-config file and docs under /usr and nothing else; its dependencies come
-# from the binaries; a consumer builds against its unpacked contents; and it
-# installs and purges cleanly in a private dpkg root (never the machine's own).
-#   debian_package.sh BUILD_DIR WORK_DIR VERSION EXAMPLE_SOURCE C_COMPILER
+# cpack -G DEB: three packages as Debian builds them. libpalvix1 holds the
+# shared library in the multiarch folder with its shlibs file and an ldconfig
+# trigger (no maintainer script); libpalvix-dev the header, the .so link, the
+# CMake package, the pkg-config file and the guides; palvix the tool and its
+# man page. Each carries the machine-readable copyright file and a changelog,
+# its binaries are stripped, its dependencies come from the binaries, lintian
+# finds no error and no warning beyond those named in
+# packaging/debian/lintian.md. A consumer builds against the unpacked
+# packages, and they install, run and purge cleanly in a private dpkg root
+# (never the machine's own).
+#   debian_package.sh BUILD_DIR WORK_DIR VERSION EXAMPLE_SOURCE C_COMPILER LIBDIR
 source "$(dirname "$0")/common.sh"
-build=$1 work=$2 version=$3 example=$4 cc=$5
+build=$1 work=$2 version=$3 example=$4 cc=$5 libdir=$6
 here=$(dirname "$0")
+arch=$(dpkg --print-architecture)
+runtime=libpalvix${version%%.*}
 
 fresh_dir "$work"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/palvix_"$version"*_amd64.deb 2>/dev/null | head -1)
-[ -n "$deb" ] || fail "no .deb in $work"
-
-# Control fields.
-[ "$(dpkg-deb -f "$deb" Package)" = palvix ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
-depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6; do
-  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+deb() { echo "$work/$1_${version}_$arch.deb"; }
+for package in "$runtime" libpalvix-dev palvix; do
+  [ -f "$(deb "$package")" ] || fail "no $(basename "$(deb "$package")") in $work: $(ls "$work")"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | grep -qx './shlibs' || fail "no shlibs file"
 
-# Contents: the expected files, all under /usr.
-dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
-for path in ./usr/lib/libpalvix.so."$version" ./usr/lib/libpalvix.so.1 ./usr/lib/libpalvix.so \
-            ./usr/include/palvix.h ./usr/bin/palvix ./usr/lib/pkgconfig/palvix.pc \
-            ./usr/lib/cmake/Palvix/PalvixConfig.cmake ./usr/lib/cmake/Palvix/PalvixTargets.cmake \
-            ./usr/share/doc/palvix/README.md ./usr/share/doc/palvix/examples/Tessival.ini; do
-  grep -qx -- "$path" "$work/contents" || fail "the package lacks $path"
+# Control fields and files.
+[ "$(dpkg-deb -f "$(deb "$runtime")" Section)" = libs ] || fail "$runtime section"
+[ "$(dpkg-deb -f "$(deb libpalvix-dev)" Section)" = libdevel ] || fail "libpalvix-dev section"
+[ "$(dpkg-deb -f "$(deb libpalvix-dev)" Depends)" = "$runtime (= $version)" ] || fail "libpalvix-dev Depends"
+for package in "$runtime" palvix; do
+  depends=$(dpkg-deb -f "$(deb "$package")" Depends)
+  for library in libc6 libstdc++6; do
+    [[ $depends == *"$library"* ]] || fail "$package: Depends lacks $library: $depends"
+  done
 done
-stray=$(grep -v -e '^\./$' -e '^\./usr/' "$work/contents" || true)
-[ -z "$stray" ] || fail "files outside /usr: $stray"
+[[ $(dpkg-deb -f "$(deb palvix)" Depends) == *libpng* ]] || fail "palvix does not depend on libpng"
+control=$(dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -tf - | sort | tr '\n' ' ')
+[ "$control" = "./control ./md5sums ./shlibs ./triggers " ] || fail "$runtime control files: $control"
+dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -xOf - ./triggers | grep -qx "activate-noawait ldconfig" ||
+  fail "no ldconfig trigger"
+dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -xOf - ./shlibs |
+  grep -qx "libpalvix ${version%%.*} $runtime (= $version)" || fail "shlibs"
 
-# Unpacked, it is a tree to build against; its pkg-config file says /usr.
-dpkg-deb -x "$deb" "$work/unpacked"
-grep -qx "prefix=/usr" "$work/unpacked/usr/lib/pkgconfig/palvix.pc" || fail "palvix.pc prefix"
-"$here/pkg_config_consumer.sh" "$work/unpacked" /usr "$work/consumer" "$example" "$cc"
+# Contents: the expected files, in the multiarch folder, all under /usr.
+#   package | paths
+while IFS='|' read -r package paths; do
+  dpkg-deb -c "$(deb "$package")" | awk '{ print $6 }' >"$work/$package.contents"
+  for path in $paths ./usr/share/doc/$package/copyright ./usr/share/doc/$package/changelog.gz; do
+    grep -qx -- "$path" "$work/$package.contents" || fail "$package lacks $path"
+  done
+  stray=$(grep -v -e '^\./$' -e '^\./usr/' "$work/$package.contents" || true)
+  [ -z "$stray" ] || fail "$package: files outside /usr: $stray"
+done <<TABLE
+$runtime|./usr/$libdir/libpalvix.so.$version ./usr/$libdir/libpalvix.so.1
+libpalvix-dev|./usr/$libdir/libpalvix.so ./usr/include/palvix.h ./usr/$libdir/pkgconfig/palvix.pc ./usr/$libdir/cmake/Palvix/PalvixConfig.cmake ./usr/$libdir/cmake/Palvix/PalvixTargets.cmake ./usr/share/doc/libpalvix-dev/README.md ./usr/share/doc/libpalvix-dev/payload.md ./usr/share/doc/libpalvix-dev/examples/Tessival.ini
+palvix|./usr/bin/palvix ./usr/share/man/man1/palvix.1.gz
+TABLE
+[[ $libdir == lib/*-linux-gnu* ]] || fail "the library folder is $libdir, not the multiarch one"
+! grep -q 'libpalvix\.so' "$work/palvix.contents" || fail "the tool package holds library files"
+[ "$(grep -c 'libpalvix\.so' "$work/libpalvix-dev.contents")" = 1 ] || fail "libpalvix-dev holds more than the .so link"
 
-# Install and purge in a private root: dpkg accepts the package, and purging
-# leaves no file of it behind.
+# Unpacked: stripped binaries, a licence in the copyright file, a changelog
+# of this version, a man page; a tree to build against whose pkg-config file
+# says /usr.
+for package in "$runtime" libpalvix-dev palvix; do dpkg-deb -x "$(deb "$package")" "$work/unpacked"; done
+u=$work/unpacked
+for binary in "$u/usr/bin/palvix" "$u/usr/$libdir/libpalvix.so.$version"; do
+  ! readelf -S "$binary" | grep -q '\.symtab' || fail "$binary is not stripped"
+done
+grep -qx "License: Expat" "$u/usr/share/doc/palvix/copyright" || fail "copyright names no licence"
+grep -q "Copyright: 2026 the Palvix developers" "$u/usr/share/doc/$runtime/copyright" || fail "copyright holder"
+zcat "$u/usr/share/doc/palvix/changelog.gz" | head -1 | grep -q "^palvix ($version)" || fail "changelog version"
+man -l "$u/usr/share/man/man1/palvix.1.gz" 2>/dev/null | grep -q "palvix send --port" || fail "the man page lacks send"
+grep -qx "prefix=/usr" "$u/usr/$libdir/pkgconfig/palvix.pc" || fail "palvix.pc prefix"
+"$here/pkg_config_consumer.sh" "$u" /usr "$work/consumer" "$example" "$cc" "$libdir"
+
+# lintian: no error and no warning on any of the three.
+command -v lintian >/dev/null || fail "no lintian (scripts/install-deps.sh installs it)"
+lintian --fail-on error,warning "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian"; }
+
+# Install, use and purge in a private root: dpkg accepts the packages, the
+# installed tool runs, and purging leaves no file behind.
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg_private() {
   dpkg --root="$root" --admindir="$root/var/lib/dpkg" --force-not-root --force-depends \
-    --force-script-chrootless --log=/dev/null "$@" >>"$work/dpkg.log" 2>&1 ||
+    --force-script-chrootless --no-triggers --log=/dev/null "$@" >>"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log"; fail "dpkg $*"; }
 }
-dpkg_private -i "$deb"
+dpkg_private -i "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)"
 [ -x "$root/usr/bin/palvix" ] || fail "dpkg -i installed no palvix"
-dpkg_private --purge palvix
+(cd "$work" && "$root/usr/bin/palvix" text "FROM THE PACKAGE" -t PNG -s 4 -o package.png >/dev/null) ||
+  fail "the installed palvix failed"
+[ "$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable "$work/package.png")" = "FROM THE PACKAGE" ] ||
+  fail "the installed palvix's PNG does not read back"
+path=$(LD_LIBRARY_PATH=$root/usr/$libdir "$work/consumer/example_host" "INSTALLED" 0) ||
+  fail "example_host against the installed library failed"
+dpkg_private --purge palvix libpalvix-dev "$runtime"
 left=$(find "$root/usr" -type f 2>/dev/null || true)
 [ -z "$left" ] || fail "purge left files behind: $left"
-echo "$deb"
+ls "$work"/*.deb

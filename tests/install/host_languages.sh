@@ -3,10 +3,10 @@
 # against the staged Linux library: Delphi's unit with Free Pascal, C#'s with
 # mono (the IntPtr form; mono has no AnsiBStr returns). Each demo reads a
 # settings file's Scale, encodes a text and prints the bitmap's path.
-#   host_languages.sh LANGUAGE STAGE_DIR WORK_DIR DOCS_EXAMPLES
+#   host_languages.sh LANGUAGE STAGE_DIR WORK_DIR DOCS_EXAMPLES LIBDIR
 source "$(dirname "$0")/common.sh"
 language=$1 stage=$2 work=$3 examples=$4
-lib=$stage/usr/local/lib
+lib=$stage/usr/local/$5
 
 fresh_dir "$work"
 printf '[QR]\r\nScale=2\r\n' >"$work/settings.ini"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install into a staging folder (DESTDIR): every file a user expects
 # lands under the prefix, and the installed tool runs.
-#   staged_install.sh BUILD_DIR STAGE_DIR VERSION
+#   staged_install.sh BUILD_DIR STAGE_DIR VERSION LIBDIR
 source "$(dirname "$0")/common.sh"
-build=$1 stage=$2 version=$3
+build=$1 stage=$2 version=$3 lib=$4
 
 fresh_dir "$stage"
 DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$stage.log" || { cat "$stage.log"; fail "install"; }
@@ -11,22 +11,23 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$stage.log" || { c
 root=$stage/usr/local
 expect_files "$root" \
   include/palvix.h \
-  bin/palvix \
-  lib/libpalvix.so lib/libpalvix.so.1 "lib/libpalvix.so.$version" \
-  lib/pkgconfig/palvix.pc \
-  lib/cmake/Palvix/PalvixConfig.cmake lib/cmake/Palvix/PalvixConfigVersion.cmake \
-  lib/cmake/Palvix/PalvixTargets.cmake \
-  share/doc/palvix/README.md share/doc/palvix/CHANGELOG.md \
-  share/doc/palvix/examples/Tessival.ini
+  bin/palvix share/man/man1/palvix.1.gz \
+  "$lib/libpalvix.so" "$lib/libpalvix.so.1" "$lib/libpalvix.so.$version" \
+  "$lib/pkgconfig/palvix.pc" \
+  "$lib/cmake/Palvix/PalvixConfig.cmake" "$lib/cmake/Palvix/PalvixConfigVersion.cmake" \
+  "$lib/cmake/Palvix/PalvixTargets.cmake" \
+  share/doc/libpalvix-dev/README.md share/doc/libpalvix-dev/CHANGELOG.md \
+  share/doc/libpalvix-dev/payload.md share/doc/libpalvix-dev/examples/Tessival.ini \
+  share/doc/libpalvix1/copyright share/doc/libpalvix-dev/copyright share/doc/palvix/copyright
 
 # The shared library is named by its interface version, and exports the six
 # functions and the two string helpers only.
-soname=$(objdump -p "$root/lib/libpalvix.so.$version" | awk '$1 == "SONAME" { print $2 }')
+soname=$(objdump -p "$root/$lib/libpalvix.so.$version" | awk '$1 == "SONAME" { print $2 }')
 [ "$soname" = libpalvix.so.1 ] || fail "soname is '$soname'"
-exported=$(nm -D --defined-only "$root/lib/libpalvix.so.$version" | awk '$2 == "T" { print $3 }' | sort | tr '\n' ' ')
+exported=$(nm -D --defined-only "$root/$lib/libpalvix.so.$version" | awk '$2 == "T" { print $3 }' | sort | tr '\n' ' ')
 [ "$exported" = "CloseRead EnQrText InitRead MakeQrCode Palvix PalvixFreeString PalvixStringLength SetQrConFile " ] ||
   fail "exported functions: $exported"
 
-grep -qx "prefix=/usr/local" "$root/lib/pkgconfig/palvix.pc" || fail "palvix.pc does not name the prefix"
+grep -qx "prefix=/usr/local" "$root/$lib/pkgconfig/palvix.pc" || fail "palvix.pc does not name the prefix"
 [ "$("$root/bin/palvix" --version)" = "palvix $version" ] || fail "installed palvix --version"
 echo "installed under $root"

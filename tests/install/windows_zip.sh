@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Windows zip as a user gets it: unpacked, it holds the DLL, the tool,
-# the header, the .def file, both import libraries, the sample settings and
-# the docs; a host program built against it (once with each import library)
+# The Windows zip as a user gets it: unpacked, it holds README.txt and
+# LICENSE at its top, the DLL and the tool (both stripped), the header, the
+# .def file, both import libraries, the sample settings and the docs; a host program built against it (once with each import library)
 # runs from the unpacked folder under Wine, writes its bitmap there and
-# shows a scan sent over a serial line; the
+# shows a scan sent over a serial line, once by the check and once by the
+# zip's palvix.exe send; the
 # DLL's version resource and palvix.exe --version give the project's version.
 #   windows_zip.sh BUILD_DIR WORK_DIR VERSION EXAMPLE_SOURCE [WIN64_TREE]
 # Alone, a tree's zip is one flat folder. With WIN64_TREE (the 32-bit tree
@@ -25,6 +26,10 @@ check_binaries() {
   source "$tree/windows-tree.env"
   local wine_run=$tree/wine-run.sh cc=$tree_cc
   expect_files "$folder" Palvix.dll palvix.exe Palvix.def Palvix.lib libPalvix.dll.a
+  local binary
+  for binary in Palvix.dll palvix.exe; do
+    ! "$tree_objdump" -t "$folder/$binary" | grep -q '^\[' || fail "$folder/$binary is not stripped"
+  done
 
   # Its width, the six exports, and nothing imported that is not part of Windows.
   sh "$check_dll" "$tree_objdump" "$folder/Palvix.dll" "$tree_width" >/dev/null ||
@@ -79,10 +84,33 @@ check_scan() {
   tr -d '\r' <"$folder/scan.txt" | grep -qx "scan: SCANNED UNDER WINE" ||
     { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe did not show the scan"; }
   stop_scanner_line "$folder/port"
-  rm -f "$prefix/dosdevices/com$com" "$folder/port" "$folder/scanner" "$folder/scan.txt" \
-    "$folder/Tessival.ini" "$folder"/temp.*
+
+  # Once more with the zip's own palvix.exe as the scanner, on a second COM
+  # port linked to the line's scanner end: the DLL hears palvix send.
+  local host_com=$com host_lock=$com_lock
+  hold_com_port "$prefix"
+  local send_com=$com send_lock=$com_lock
+  start_scanner_line "$folder/port" "$folder/scanner"
+  ln -sfn "$(readlink -f "$folder/port")" "$prefix/dosdevices/com$host_com"
+  ln -sfn "$(readlink -f "$folder/scanner")" "$prefix/dosdevices/com$send_com"
+  trap "[ -z \"\$host\" ] || kill \"\$host\" 2>/dev/null; stop_scanner_line '$folder/port'; rm -f '$prefix/dosdevices/com$host_com' '$prefix/dosdevices/com$send_com'" EXIT
+  "$wine_run" "$(windows_path "$folder/host_mingw.exe")" "ZIP SEND" 1 >"$folder/scan.txt" 2>&1 \
+    {host_lock}>&- {send_lock}>&- &
+  host=$!
+  wait_for_open "$host" "$folder/port"
+  "$wine_run" "$(windows_path "$folder/palvix.exe")" send --port "COM$send_com" --cr text "SENT BY PALVIX" \
+    >/dev/null {host_lock}>&- {send_lock}>&- || fail "$folder/palvix.exe send"
+  status=0
+  wait "$host" || status=$?
+  host=
+  [ "$status" = 0 ] || { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe ended with $status after palvix send"; }
+  tr -d '\r' <"$folder/scan.txt" | grep -qx "scan: SENT BY PALVIX" ||
+    { cat "$folder/scan.txt"; fail "$folder/host_mingw.exe did not show the scan of palvix send"; }
+  stop_scanner_line "$folder/port"
+  rm -f "$prefix/dosdevices/com$host_com" "$prefix/dosdevices/com$send_com" "$folder/port" "$folder/scanner" \
+    "$folder/scan.txt" "$folder/Tessival.ini" "$folder"/temp.*
   trap - EXIT
-  exec {com_lock}>&-
+  exec {host_lock}>&- {send_lock}>&-
 }
 
 source "$build/windows-tree.env"
@@ -101,7 +129,10 @@ zip=$work/$name.zip
 [ -f "$zip" ] || fail "no $zip"
 unzip -q "$zip" -d "$work/unpacked"
 top=$work/unpacked/$name
-expect_files "$top" palvix.h Tessival.ini docs/CHANGELOG.md docs/README.md docs/examples/c/example_host.c
+expect_files "$top" palvix.h Tessival.ini README.txt LICENSE docs/CHANGELOG.md docs/README.md \
+  docs/payload.md docs/examples/c/example_host.c
+grep -q "Copyright (c) 2026 the Palvix developers" "$top/LICENSE" || fail "LICENSE names no copyright"
+grep -q "EnQrText" "$top/README.txt" || fail "README.txt shows no first lines of a host program"
 
 if [ -n "$win64_tree" ]; then
   # Nothing of a width lies above the two folders, nothing shared inside them.

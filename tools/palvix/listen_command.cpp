@@ -1,16 +1,20 @@
 #include "listen_command.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <pthread.h>
-#include <sys/stat.h>
 #endif
 
+#include "command_arguments.h"
+#include "file_access.h"
 #include "reader/scan_reader.h"
+#include "serial_line.h"
 
 namespace {
 
@@ -19,62 +23,27 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
-}  // namespace
-
-#ifdef _WIN32
-
-// On Windows the reader tells a window; a console tool has none to give.
-int RunListen(const std::vector<std::string>&) {
-    return Fail("listen is not available in this build", 2);
-}
-
-#else
-
-namespace {
-
 struct ListenOptions {
     std::string port;
     int32_t baudRate = 9600;
-    std::string folder = "./";
+    std::string folder;  // as given; empty: here
 };
 
 bool ParseListenOptions(const std::vector<std::string>& arguments, ListenOptions* options,
                         std::string* error) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
+    ArgumentCursor cursor(arguments);
+    while (!cursor.Done()) {
+        std::string name = cursor.TakeName(), value;
         if (name != "--port" && name != "--baud" && name != "--out") {
             *error = "unknown option '" + name + "'";
             return false;
         }
-        if (i + 1 == arguments.size()) {
-            *error = "option '" + name + "' needs a value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
-        if (name == "--port") {
-            options->port = value;
-        } else if (name == "--out") {
-            options->folder = value.empty() || value.back() == '/' ? value : value + "/";
-        } else {
-            char* end = nullptr;
-            long rate = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || rate <= 0 || rate > 0x7FFFFFFF) {
-                *error = "option '--baud' needs a line speed in bits per second, not '" + value + "'";
-                return false;
-            }
-            options->baudRate = static_cast<int32_t>(rate);
-        }
+        if (!cursor.TakeValue(name, &value, error)) return false;
+        if (name == "--port") options->port = value;
+        if (name == "--out") options->folder = value;
+        if (name == "--baud" && !ParseBaud(value, &options->baudRate, error)) return false;
     }
-    if (options->port.empty()) {
-        *error = "listen needs --port DEVICE";
-        return false;
-    }
-    if (options->port.size() >= sizeof ScanReader::portName) {
-        *error = "the port name is too long: " + std::to_string(options->port.size()) +
-                 " characters, the most is " + std::to_string(sizeof ScanReader::portName - 1);
-        return false;
-    }
-    return true;
+    return CheckPortName(options->port, "listen", error);
 }
 
 std::string partFolder;
@@ -85,8 +54,8 @@ long FileSize(const std::string& path) {
     return stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : 0;
 }
 
-// Runs on the reader thread, once the part files of a scan are written.
-void PrintScan(uint32_t, uintptr_t, intptr_t) {
+// Once the part files of a scan are written.
+void PrintScan() {
     long text = FileSize(partFolder + kTextPartFile);
     long image = FileSize(partFolder + kImagePartFile);
     long other = FileSize(partFolder + kOtherPartFile);
@@ -94,6 +63,82 @@ void PrintScan(uint32_t, uintptr_t, intptr_t) {
                 text + image + other, text, image, other);
     std::fflush(stdout);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+HWND listenWindow = nullptr;
+
+LRESULT CALLBACK ListenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == 255) {
+        PrintScan();
+        return 0;
+    }
+    if (message == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Ctrl-C, Ctrl-Break and the console closing end the message loop.
+BOOL WINAPI StopOnConsoleEvent(DWORD) {
+    PostMessageA(listenWindow, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+// A message-only window: it receives the reader's key-255 notification and
+// is never shown.
+HWND MakeListenWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ListenWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "PalvixListen";
+    if (!RegisterClassA(&windowClass)) return nullptr;
+    return CreateWindowExA(0, windowClass.lpszClassName, "palvix listen", 0, 0, 0, 0, 0,
+                           HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+}
+
+}  // namespace
+
+int RunListen(const std::vector<std::string>& arguments) {
+    ListenOptions options;
+    std::string error;
+    if (!ParseListenOptions(arguments, &options, &error)) return CommandUsageError(error);
+    if (!CheckWritableFolder(options.folder, &error)) return Fail(error, 1);
+    // Tried here first: the reader would tell a failure in a message box.
+    platform::PortHandle probe = OpenScannerLine(options.port, options.baudRate, &error);
+    if (probe == nullptr) return Fail(error, 1);
+    CloseScannerLine(probe);
+
+    listenWindow = MakeListenWindow();
+    if (listenWindow == nullptr) return Fail("cannot make the window that hears of scans", 1);
+    SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE);
+    static ScanReader reader;
+    std::snprintf(reader.portName, sizeof reader.portName, "%s", options.port.c_str());
+    reader.baudRate = options.baudRate;
+    partFolder = FolderPrefix(options.folder.empty() ? "." : options.folder);
+    if (reader.InitRead(listenWindow, partFolder.c_str()) != 1)
+        return Fail("cannot listen on " + options.port, 1);
+    std::fprintf(stderr, "palvix: listening on %s at %d bits per second; scans go to %s\n",
+                 options.port.c_str(), options.baudRate, partFolder.c_str());
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    reader.CloseRead();
+    return 0;
+}
+
+#else
+
+namespace {
+
+void NotifyScan(uint32_t, uintptr_t, intptr_t) { PrintScan(); }
 
 // The two signals that end the tool, blocked so that every thread leaves
 // them to sigwait.
@@ -110,7 +155,9 @@ sigset_t StopSignals() {
 int RunListen(const std::vector<std::string>& arguments) {
     ListenOptions options;
     std::string error;
-    if (!ParseListenOptions(arguments, &options, &error)) return Fail(error, 2);
+    if (!ParseListenOptions(arguments, &options, &error)) return CommandUsageError(error);
+    // A folder that is missing or closed to us would lose every scan.
+    if (!CheckWritableFolder(options.folder, &error)) return Fail(error, 1);
 
     // Before the reader thread starts, which takes this mask with it.
     sigset_t signals = StopSignals();
@@ -119,14 +166,13 @@ int RunListen(const std::vector<std::string>& arguments) {
     static ScanReader reader;
     std::snprintf(reader.portName, sizeof reader.portName, "%s", options.port.c_str());
     reader.baudRate = options.baudRate;
-    partFolder = options.folder;
-    if (reader.InitRead(PrintScan, options.folder.c_str()) != 1)
-        return Fail("cannot listen on " + options.port + " (at " +
-                        std::to_string(options.baudRate) + " bits per second, into " +
-                        options.folder + ")",
+    partFolder = FolderPrefix(options.folder.empty() ? "." : options.folder);
+    if (reader.InitRead(NotifyScan, partFolder.c_str()) != 1)
+        return Fail("cannot listen on " + options.port + " (at " + std::to_string(options.baudRate) +
+                        " bits per second, into " + partFolder + ")",
                     1);
     std::fprintf(stderr, "palvix: listening on %s at %d bits per second; scans go to %s\n",
-                 options.port.c_str(), options.baudRate, options.folder.c_str());
+                 options.port.c_str(), options.baudRate, partFolder.c_str());
     int received = 0;
     sigwait(&signals, &received);
     reader.CloseRead();

@@ -1,22 +1,20 @@
-// palvix: QR symbols as BMP files from the command line, through the same
-// encoder as the library's exports.
+// palvix: QR symbols from the command line, through the same encoder as the
+// library's exports, written as BMP (the library's own bitmap), PNG, SVG or
+// text; and the scanner side: listen, send and unpack.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "boundary/encoding_entry.h"
 #include "boundary/qr_encoder.h"
-#include "encoder/bitmap_writer.h"
+#include "file_access.h"
 #include "listen_command.h"
+#include "module_grid.h"
 #include "options.h"
-#include "quiet_zone.h"
-#include "symbol_bitmap.h"
+#include "send_command.h"
+#include "symbol_drawing.h"
 #include "symbol_report.h"
-#include "terminal_preview.h"
+#include "unpack_command.h"
 
 namespace {
 
@@ -25,15 +23,9 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
-std::string ReadStandardInput() {
-    std::string bytes(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return bytes;
-}
-
-void ApplySettings(QrEncoder& encoder, const Options& options) {
-    if (!options.configPath.empty()) encoder.SetConfigPath(options.configPath.c_str());
-    if (options.ecc) encoder.eccSetting = *options.ecc;
-    if (options.scale) encoder.scale = *options.scale;
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "palvix: %s\n%s\n", message.c_str(), kTryHelp);
+    return 2;
 }
 
 // The input of one encode: how many bytes the library took, out of how many
@@ -44,70 +36,126 @@ struct Input {
     std::string what;
 };
 
-uint64_t FileSize(const std::string& path) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
+// Copies bytes into the encoder's input as the exports do: at most
+// kMaxInputBytes of them.
+void TakeBytes(QrEncoder& encoder, const std::string& bytes, Input* input) {
+    std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
+    input->taken = static_cast<int32_t>(std::min<std::size_t>(bytes.size(), kMaxInputBytes));
+    std::memcpy(encoder.inputBytes, bytes.data(), static_cast<std::size_t>(input->taken));
 }
 
-bool Encode(QrEncoder& encoder, const Options& options, Input* input) {
-    const char* out = options.outputPath.c_str();
-    switch (options.command) {
-        case Command::kText: {
-            std::string text = options.text == "-" ? ReadStandardInput() : options.text;
-            input->given = std::strlen(text.c_str());  // the library stops at a zero byte
-            input->taken = static_cast<int32_t>(std::min<uint64_t>(input->given, kMaxInputBytes));
-            input->what = "the text";
-            return EncodeText(encoder, text.c_str(), out);
-        }
-        case Command::kFile:
-            input->given = FileSize(options.inputPath);
-            input->taken = static_cast<int32_t>(std::min<uint64_t>(input->given, kMaxInputBytes));
-            input->what = "the file " + options.inputPath;
-            return EncodeFile(encoder, options.inputPath.c_str(), out);
-        case Command::kPack: {
-            static uint8_t payload[kMaxInputBytes];
-            input->taken = static_cast<int32_t>(BuildPayload(payload, options.textPart.c_str(),
-                                                             options.imagePart.c_str(),
-                                                             options.otherPart.c_str()));
-            input->given = static_cast<uint64_t>(input->taken);
-            input->what = "the payload";
-            return EncodeParts(encoder, options.textPart.c_str(), options.imagePart.c_str(),
-                               options.otherPart.c_str(), out);
-        }
-        default:
+bool GatherText(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+    std::string text = options.text;
+    input->what = "the text";
+    if (text == "-") {
+        uint64_t size = 0;
+        if (!ReadInputFile("-", SIZE_MAX, &text, &size, error)) return false;
+        std::size_t zero = text.find('\0');
+        if (zero != std::string::npos) {
+            *error = "standard input holds a zero byte (at offset " + std::to_string(zero) +
+                     "), which would end the text there; 'palvix file -' encodes bytes as they are";
             return false;
+        }
+    }
+    input->given = text.size();
+    TakeBytes(encoder, text, input);
+    return true;
+}
+
+bool GatherFile(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+    std::string bytes;
+    if (!ReadInputFile(options.inputPath, kMaxInputBytes, &bytes, &input->given, error)) return false;
+    input->what = options.inputPath == "-" ? "standard input" : "the file " + options.inputPath;
+    TakeBytes(encoder, bytes, input);
+    return true;
+}
+
+bool GatherPack(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+    std::string ignored;
+    uint64_t size = 0;
+    for (const std::string* part : {&options.textPart, &options.imagePart, &options.otherPart})
+        if (!part->empty() && !ReadInputFile(*part, 0, &ignored, &size, error)) return false;
+    input->taken = static_cast<int32_t>(BuildPayload(encoder.inputBytes, options.textPart.c_str(),
+                                                     options.imagePart.c_str(),
+                                                     options.otherPart.c_str()));
+    input->given = static_cast<uint64_t>(input->taken);
+    input->what = "the payload";
+    if (input->taken == 0) {
+        *error = "nothing to encode: no part could be read (each must exist, hold a byte "
+                 "and fit behind the parts before it)";
+        return false;
+    }
+    return true;
+}
+
+bool Gather(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+    switch (options.command) {
+        case Command::kText: return GatherText(encoder, options, input, error);
+        case Command::kFile: return GatherFile(encoder, options, input, error);
+        default: return GatherPack(encoder, options, input, error);
     }
 }
 
-bool WriteMarginCopy(const ModuleMatrix& symbol, const QrEncoder& encoder, int modules,
-                     std::string* copyPath) {
-    ModuleMatrix framed;
-    *copyPath = MarginCopyPath(encoder.outputPath, modules);
-    return WithQuietZone(symbol, modules, &framed) &&
-           WriteBitmap(framed, encoder.scale, copyPath->c_str());
+// The settings file first, then the options on top of it.
+bool ApplySettings(QrEncoder& encoder, const Options& options, std::string* error) {
+    if (!options.configPath.empty()) {
+        std::string ignored;
+        uint64_t size = 0;
+        if (!ReadInputFile(options.configPath, 0, &ignored, &size, error)) {
+            *error = "the settings file: " + *error;
+            return false;
+        }
+        encoder.SetConfigPath(options.configPath.c_str());
+    }
+    if (options.ecc) encoder.eccSetting = *options.ecc;
+    if (options.scale) encoder.scale = *options.scale;
+    if (encoder.scale < 1 || encoder.scale > kMaxScale) {
+        *error = "the settings file gives Scale=" + std::to_string(encoder.scale) +
+                 ", not 1 to " + std::to_string(kMaxScale) + " pixels per module; give -s";
+        return false;
+    }
+    return true;
 }
 
-// --margin, --info and --show, once the bitmap is written.
-int Report(const QrEncoder& encoder, const Options& options, const Input& input) {
-    std::printf("%s\n", encoder.outputPath);
+// The symbol on standard output for --show: UTF8 with its quiet zone.
+void ShowSymbol(const ModuleGrid& grid, const Options& options) {
+    DrawStyle style;
+    style.margin = DefaultMargin(OutputType::kUtf8);
+    style.invert = options.invert;
+    style.colour = StandardOutputIsTerminal();
+    PrepareConsoleForText();
+    std::fputs(DrawUtf8(grid, style).c_str(), stdout);
+}
+
+int RunEncode(const Options& options) {
+    static QrEncoder encoder;  // about 13 KB of fixed buffers
+    std::string error;
+    if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
+    Input input;
+    if (!Gather(encoder, options, &input, &error)) return Fail(error, 1);
+    ModuleGrid grid;
+    if (!EncodeGrid(encoder, input.taken, &grid))
+        return Fail(ExplainFailure(encoder, input.taken, input.given, input.what), 1);
+
+    DrawStyle style;
+    style.scale = encoder.scale;
+    style.margin = *options.margin;
+    style.invert = options.invert;
+    bool toStandardOutput = options.outputPath == "-";
+    style.colour = options.type == OutputType::kUtf8 && toStandardOutput && StandardOutputIsTerminal();
+    if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
+    std::string bytes;
+    if (!DrawSymbol(grid, options.type, style, &bytes, &error)) return Fail(error, 1);
+    if (!WriteOutputFile(options.outputPath, bytes, &error)) return Fail(error, 1);
+
+    // With the symbol itself on standard output, the rest goes to standard error.
+    std::FILE* report = toStandardOutput ? stderr : stdout;
+    if (!toStandardOutput) std::printf("%s\n", options.outputPath.c_str());
     if (input.given > static_cast<uint64_t>(input.taken))
         std::fprintf(stderr, "palvix: %s has %llu bytes; only the first %d are encoded\n",
                      input.what.c_str(), static_cast<unsigned long long>(input.given), input.taken);
-    ModuleMatrix symbol;
-    bool needSymbol = options.margin || options.show;
-    if (needSymbol && !ReadSymbolBitmap(encoder.outputPath, encoder.scale, &symbol))
-        return Fail(std::string("cannot read the symbol back from ") + encoder.outputPath +
-                        " (at a scale of " + std::to_string(encoder.scale) + ")",
-                    1);
-    if (options.margin) {
-        std::string copyPath;
-        if (!WriteMarginCopy(symbol, encoder, *options.margin, &copyPath))
-            return Fail("cannot write " + copyPath, 1);
-        std::printf("%s\n", copyPath.c_str());
-    }
-    if (options.info) PrintSymbolInfo(encoder, input.taken, stdout);
-    if (options.show) ShowSymbol(symbol, options.invert, stdout);
+    if (options.info) PrintSymbolInfo(encoder, input.taken, report);
+    if (options.show && !toStandardOutput) ShowSymbol(grid, options);
     return 0;
 }
 
@@ -116,7 +164,7 @@ int Report(const QrEncoder& encoder, const Options& options, const Input& input)
 int main(int argc, char** argv) {
     std::string error;
     auto options = ParseOptions(argc, argv, &error);
-    if (!options) return Fail(error + "\n\n" + kUsage, 2);
+    if (!options) return UsageError(error);
     switch (options->command) {
         case Command::kHelp:
             std::fputs(kUsage, stdout);
@@ -124,26 +172,9 @@ int main(int argc, char** argv) {
         case Command::kVersion:
             std::printf("palvix %s\n", PALVIX_VERSION);
             return 0;
-        case Command::kListen:
-            return RunListen(options->listenArguments);
-        default:
-            break;
+        case Command::kListen: return RunListen(options->commandArguments);
+        case Command::kSend: return RunSend(options->commandArguments);
+        case Command::kUnpack: return RunUnpack(options->commandArguments);
+        default: return RunEncode(*options);
     }
-    if (options->outputPath.size() >= static_cast<std::size_t>(kPathFieldSize))
-        return Fail("the output path is too long: " + std::to_string(options->outputPath.size()) +
-                        " characters, the most is " + std::to_string(kPathFieldSize - 1),
-                    1);
-    static QrEncoder encoder;  // about 13 KB of fixed buffers
-    ApplySettings(encoder, *options);
-    Input input;
-    if (!Encode(encoder, *options, &input)) {
-        if (options->command == Command::kFile && !std::ifstream(options->inputPath, std::ios::binary))
-            return Fail("cannot read the file " + options->inputPath, 1);
-        if (options->command == Command::kPack && input.taken == 0)
-            return Fail("nothing to encode: no part could be read (each must exist, hold a byte "
-                        "and fit behind the parts before it)",
-                        1);
-        return Fail(ExplainFailure(encoder, input.taken, input.given, input.what), 1);
-    }
-    return Report(encoder, *options, input);
 }

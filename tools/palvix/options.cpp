@@ -1,69 +1,279 @@
 #include "options.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 const char kUsage[] =
-    "usage: palvix text TEXT [options]       encode TEXT (\"-\" reads standard input)\n"
-    "       palvix file PATH [options]       encode the first 7089 bytes of a file\n"
+    "usage: palvix text TEXT [options]      encode TEXT (\"-\": standard input, which\n"
+    "                                       must hold no zero byte)\n"
+    "       palvix file PATH [options]      encode the first 7089 bytes of a file\n"
+    "                                       (\"-\": standard input)\n"
     "       palvix pack [--text F] [--image F] [--other F] [options]\n"
-    "                                        pack up to three files into one payload\n"
+    "                                       pack up to three files into one payload\n"
+    "       palvix unpack FILE [--out DIR]  split a payload as a scanner delivers it\n"
+    "                                       into temp.txt, temp.img and temp.oth\n"
     "       palvix listen --port DEVICE [--baud N] [--out DIR]\n"
-    "                                        print a line per scan received\n"
-    "       palvix --help | --version\n"
+    "                                       print a line per scan received\n"
+    "       palvix send --port DEVICE [--baud N] [--cr] [--repeat N] [--pause MS]\n"
+    "              text TEXT | file PATH | pack [--text F] [--image F] [--other F]\n"
+    "                                       send as a scanner does, to test a host\n"
+    "       palvix --help | -V, --version\n"
     "\n"
-    "options:\n"
-    "  -o, --output OUT.bmp  the bitmap to write (default: TempQr.bmp here)\n"
-    "  --ecc 7|15|25|30      error-correction level L, M, Q or H (any other value: M)\n"
-    "  --scale N             pixels per module (default 1)\n"
-    "  --config FILE         read ECCLevel and Scale from section [QR] of FILE;\n"
-    "                        --ecc and --scale override it\n"
-    "  --margin N            also write a copy with a quiet zone of N modules, for\n"
-    "                        printing: OUT-marginN.bmp (OUT.bmp stays as it is)\n"
-    "  --show                draw the symbol in the terminal, with its quiet zone\n"
-    "  --invert              with --show: light modules dark, dark ones light\n"
-    "  --info                print version, level, mask, segments and data bits\n"
+    "options (also as --name=VALUE, and -xVALUE for the short ones):\n"
+    "  -o, --output FILE   where to write; \"-\": standard output (default: TempQr.bmp,\n"
+    "                      .png or .svg here; standard output for the text types)\n"
+    "  -t, --type TYPE     BMP (default), PNG, SVG, UTF8, ANSI or ASCII\n"
+    "  -s, --scale N       pixels per module of BMP, PNG and SVG, 1 to 100\n"
+    "                      (default 1, or Scale of the settings file)\n"
+    "  -l, --level L       error correction L, M, Q or H, or as in the settings\n"
+    "                      file 7, 15, 25 or 30 (default M, or its ECCLevel)\n"
+    "  -m, --margin N      quiet zone of the output in modules, 0 to 100 (default:\n"
+    "                      0 for BMP, the library's own bitmap; 4 for the others)\n"
+    "  --config FILE       read ECCLevel and Scale from section [QR] of FILE\n"
+    "  --show              also draw the symbol on standard output (UTF8)\n"
+    "  --invert            draw light modules dark and dark ones light\n"
+    "  --info              print version, level, mask, segments and data bits\n"
     "\n"
-    "listen (Linux):\n"
-    "  --port DEVICE         the scanner's serial device, e.g. /dev/ttyUSB0 (at most\n"
-    "                        15 characters); 8 data bits, no parity, one stop bit\n"
-    "  --baud N              line speed (default 9600); only the speeds termios has\n"
-    "  --out DIR             where temp.txt, temp.img and temp.oth go (default: here)\n"
-    "  Prints \"scan N: B bytes (text T, image I, other O)\" for each scan, from the\n"
-    "  part files it left; runs until interrupted (Ctrl-C or SIGTERM), then exits 0.\n"
+    "UTF8 draws light modules as blocks (light text on a dark terminal); UTF8 sets\n"
+    "its colours on a terminal only, ANSI always. ASCII draws a dark module as ##.\n"
+    "Scanners need the quiet zone: a BMP without -m has none.\n"
     "\n"
-    "The bitmap has no quiet zone: leave four modules of white around it.\n"
-    "Prints the bitmap's path. Exit status: 0 written, 1 nothing encoded, 2 usage.\n";
+    "listen and send:\n"
+    "  --port DEVICE       the serial port, e.g. /dev/ttyUSB0 or COM3 (at most 15\n"
+    "                      characters); 8 data bits, no parity, one stop bit\n"
+    "  --baud N            line speed (default 9600)\n"
+    "  --out DIR           listen, unpack: where the part files go (default: here)\n"
+    "  --cr                send: end each scan with a carriage return\n"
+    "  --repeat N          send: send the scan N times (default 1)\n"
+    "  --pause MS          send: milliseconds between two scans (default 500)\n"
+    "  listen prints \"scan N: B bytes (text T, image I, other O)\" for each scan and\n"
+    "  runs until interrupted (Ctrl-C or SIGTERM), then exits 0.\n"
+    "\n"
+    "Prints the path of the file written. Exit status: 0 done, 1 failed, 2 usage.\n";
+
+const char kTryHelp[] = "Try 'palvix --help'.";
+
+bool IsTextType(OutputType type) {
+    return type == OutputType::kUtf8 || type == OutputType::kAnsi || type == OutputType::kAscii;
+}
+
+int DefaultMargin(OutputType type) { return type == OutputType::kBmp ? 0 : 4; }
+
+std::string DefaultOutput(OutputType type) {
+    switch (type) {
+        case OutputType::kBmp: return "TempQr.bmp";
+        case OutputType::kPng: return "TempQr.png";
+        case OutputType::kSvg: return "TempQr.svg";
+        default: return "-";
+    }
+}
 
 namespace {
 
-// A wider margin than this is no quiet zone but a sheet of paper.
-constexpr int kMaxMargin = 100;
-
-bool ParseInteger(const char* text, int* value) {
+bool ParseInteger(const std::string& text, int* value) {
     char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < -2147483647L - 1 || parsed > 2147483647L)
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed < -2147483647L - 1 || parsed > 2147483647L)
         return false;
     *value = static_cast<int>(parsed);
     return true;
 }
 
-bool TakesValue(const std::string& option, Command command) {
-    for (const char* name : {"-o", "--output", "--config", "--ecc", "--scale", "--margin"})
-        if (option == name) return true;
-    bool partOption = option == "--text" || option == "--image" || option == "--other";
-    return command == Command::kPack && partOption;
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The ECCLevel setting for a level as given: a letter or the setting itself.
+std::optional<int> LevelSetting(const std::string& value) {
+    static const struct {
+        const char* name;
+        int setting;
+    } kLevels[] = {{"L", 7}, {"M", 15}, {"Q", 25}, {"H", 30},
+                   {"7", 7}, {"15", 15}, {"25", 25}, {"30", 30}};
+    for (const auto& level : kLevels)
+        if (Upper(value) == level.name) return level.setting;
+    return std::nullopt;
+}
+
+std::optional<OutputType> TypeNamed(const std::string& value) {
+    static const struct {
+        const char* name;
+        OutputType type;
+    } kTypes[] = {{"BMP", OutputType::kBmp},   {"PNG", OutputType::kPng},
+                  {"SVG", OutputType::kSvg},   {"UTF8", OutputType::kUtf8},
+                  {"ANSI", OutputType::kAnsi}, {"ASCII", OutputType::kAscii}};
+    for (const auto& type : kTypes)
+        if (Upper(value) == type.name) return type.type;
+    return std::nullopt;
 }
 
 std::optional<Command> CommandNamed(const std::string& name) {
-    if (name == "text") return Command::kText;
-    if (name == "file") return Command::kFile;
-    if (name == "pack") return Command::kPack;
-    if (name == "listen") return Command::kListen;
-    if (name == "--help" || name == "-h" || name == "help") return Command::kHelp;
-    if (name == "--version") return Command::kVersion;
+    static const struct {
+        const char* name;
+        Command command;
+    } kCommands[] = {{"text", Command::kText},     {"file", Command::kFile},
+                     {"pack", Command::kPack},     {"listen", Command::kListen},
+                     {"send", Command::kSend},     {"unpack", Command::kUnpack},
+                     {"help", Command::kHelp},     {"--help", Command::kHelp},
+                     {"-h", Command::kHelp},       {"--version", Command::kVersion},
+                     {"-V", Command::kVersion}};
+    for (const auto& command : kCommands)
+        if (name == command.name) return command.command;
     return std::nullopt;
+}
+
+// One option of the encoding commands: its letter (0 for none), its long
+// names, and what it does with its value (nullptr: a flag).
+struct OptionSpec {
+    char letter;
+    std::vector<std::string> names;
+    std::function<bool(Options&, const std::string& value, std::string* error)> take;
+    bool* (*flag)(Options&) = nullptr;
+};
+
+bool TakeNumber(const std::string& option, const std::string& value, int low, int high,
+                const char* unit, int* number, std::string* error) {
+    if (!ParseInteger(value, number) || *number < low || *number > high) {
+        *error = "option '" + option + "' takes " + std::to_string(low) + " to " +
+                 std::to_string(high) + " " + unit + ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+const std::vector<OptionSpec>& OptionTable() {
+    static const std::vector<OptionSpec> kTable = {
+        {'o', {"--output"},
+         [](Options& o, const std::string& v, std::string* error) {
+             if (v.empty()) *error = "option '--output' needs a file name, or - for standard output";
+             o.outputPath = v;
+             return !v.empty();
+         }},
+        {'t', {"--type"},
+         [](Options& o, const std::string& v, std::string* error) {
+             auto type = TypeNamed(v);
+             if (!type) *error = "option '--type' takes BMP, PNG, SVG, UTF8, ANSI or ASCII, not '" + v + "'";
+             if (type) o.type = *type;
+             return type.has_value();
+         }},
+        {'s', {"--scale", "--size"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
+             o.scale = n;
+             return true;
+         }},
+        {'l', {"--level", "--ecc"},
+         [](Options& o, const std::string& v, std::string* error) {
+             o.ecc = LevelSetting(v);
+             if (!o.ecc) *error = "option '--level' takes L, M, Q or H (or 7, 15, 25 or 30), not '" + v + "'";
+             return o.ecc.has_value();
+         }},
+        {'m', {"--margin"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--margin", v, 0, kMaxMargin, "modules", &n, error)) return false;
+             o.margin = n;
+             return true;
+         }},
+        {0, {"--config"},
+         [](Options& o, const std::string& v, std::string* error) {
+             if (v.empty()) *error = "option '--config' needs a file name";
+             o.configPath = v;
+             return !v.empty();
+         }},
+        {0, {"--show"}, nullptr, [](Options& o) { return &o.show; }},
+        {0, {"--invert"}, nullptr, [](Options& o) { return &o.invert; }},
+        {0, {"--info"}, nullptr, [](Options& o) { return &o.info; }},
+    };
+    return kTable;
+}
+
+const std::vector<OptionSpec>& PackPartTable() {
+    static const std::vector<OptionSpec> kTable = {
+        {0, {"--text"}, [](Options& o, const std::string& v, std::string*) { o.textPart = v; return true; }},
+        {0, {"--image"}, [](Options& o, const std::string& v, std::string*) { o.imagePart = v; return true; }},
+        {0, {"--other"}, [](Options& o, const std::string& v, std::string*) { o.otherPart = v; return true; }},
+    };
+    return kTable;
+}
+
+const OptionSpec* FindOption(Command command, const std::string& name, char letter) {
+    std::vector<const std::vector<OptionSpec>*> tables = {&OptionTable()};
+    if (command == Command::kPack) tables.push_back(&PackPartTable());
+    for (const auto* table : tables)
+        for (const OptionSpec& spec : *table) {
+            if (letter != 0 && spec.letter == letter) return &spec;
+            for (const std::string& known : spec.names)
+                if (letter == 0 && known == name) return &spec;
+        }
+    return nullptr;
+}
+
+// Parses the options and operands after an encoding command.
+bool ParseEncodeArguments(int argc, char** argv, int first, Options* options,
+                          std::vector<std::string>* operands, std::string* error) {
+    bool optionsEnded = false;
+    for (int i = first; i < argc; ++i) {
+        std::string argument = argv[i];
+        bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            operands->push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options->command = Command::kHelp;
+            return true;
+        }
+        // --name, --name=VALUE, -x, -xVALUE
+        std::string name = argument, value;
+        bool valueAttached = false;
+        char letter = 0;
+        if (argument[1] == '-') {
+            std::size_t equals = argument.find('=');
+            if (equals != std::string::npos) {
+                name = argument.substr(0, equals);
+                value = argument.substr(equals + 1);
+                valueAttached = true;
+            }
+        } else {
+            letter = argument[1];
+            name = argument.substr(0, 2);
+            if (argument.size() > 2) {
+                value = argument.substr(2);
+                valueAttached = true;
+            }
+        }
+        const OptionSpec* spec = FindOption(options->command, name, letter);
+        if (spec == nullptr) {
+            *error = "unknown option '" + name + "'";
+            return false;
+        }
+        if (spec->flag != nullptr) {
+            if (valueAttached) {
+                *error = "option '" + name + "' takes no value";
+                return false;
+            }
+            *spec->flag(*options) = true;
+            continue;
+        }
+        if (!valueAttached) {
+            if (i + 1 >= argc) {
+                *error = "option '" + name + "' needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!spec->take(*options, value, error)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,79 +283,33 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     if (argc < 2) return options;
     auto command = CommandNamed(argv[1]);
     if (!command) {
-        *error = std::string("unknown command '") + argv[1] + "'";
+        *error = std::string(argv[1][0] == '-' ? "unknown option '" : "unknown command '") +
+                 argv[1] + "'";
         return std::nullopt;
     }
     options.command = *command;
-    int next = 2;
-    if (options.command == Command::kListen) {
-        options.listenArguments.assign(argv + 2, argv + argc);
+    if (options.command == Command::kListen || options.command == Command::kSend ||
+        options.command == Command::kUnpack) {
+        options.commandArguments.assign(argv + 2, argv + argc);
         return options;
     }
-    if (options.command == Command::kText || options.command == Command::kFile) {
-        if (argc < 3) {
-            *error = std::string("'") + argv[1] + "' needs its " +
-                     (options.command == Command::kText ? "TEXT" : "PATH");
-            return std::nullopt;
-        }
-        (options.command == Command::kText ? options.text : options.inputPath) = argv[2];
-        next = 3;
-    }
-    for (int i = next; i < argc; ++i) {
-        std::string option = argv[i];
-        bool* flag = option == "--show"     ? &options.show
-                     : option == "--invert" ? &options.invert
-                     : option == "--info"   ? &options.info
-                                            : nullptr;
-        if (flag != nullptr) {
-            *flag = true;
-            continue;
-        }
-        if (option == "--help" || option == "-h") {
-            options.command = Command::kHelp;
-            return options;
-        }
-        if (!TakesValue(option, options.command)) {
-            *error = "unknown option '" + option + "'";
-            return std::nullopt;
-        }
-        if (i + 1 >= argc) {
-            *error = "option '" + option + "' needs a value";
-            return std::nullopt;
-        }
-        const char* value = argv[++i];
-        int number = 0;
-        if (option == "-o" || option == "--output") {
-            options.outputPath = value;
-        } else if (option == "--config") {
-            options.configPath = value;
-        } else if (option == "--ecc" || option == "--scale" || option == "--margin") {
-            if (!ParseInteger(value, &number)) {
-                *error = "option '" + option + "' needs a whole number, not '" + value + "'";
-                return std::nullopt;
-            }
-            if (option == "--margin" && (number < 0 || number > kMaxMargin)) {
-                *error = "option '--margin' takes 0 to " + std::to_string(kMaxMargin) + " modules, not " +
-                         value;
-                return std::nullopt;
-            }
-            if (option == "--ecc") options.ecc = number;
-            if (option == "--scale") options.scale = number;
-            if (option == "--margin") options.margin = number;
-        } else if (options.command == Command::kPack && option == "--text") {
-            options.textPart = value;
-        } else if (options.command == Command::kPack && option == "--image") {
-            options.imagePart = value;
-        } else if (options.command == Command::kPack && option == "--other") {
-            options.otherPart = value;
-        } else {
-            *error = "unknown option '" + option + "'";
-            return std::nullopt;
-        }
-    }
-    if (options.outputPath.empty()) {
-        *error = "the output path is empty";
+    if (options.command == Command::kHelp || options.command == Command::kVersion) return options;
+    std::vector<std::string> operands;
+    if (!ParseEncodeArguments(argc, argv, 2, &options, &operands, error)) return std::nullopt;
+    if (options.command == Command::kHelp) return options;
+    std::size_t wanted = options.command == Command::kPack ? 0 : 1;
+    if (operands.size() < wanted) {
+        *error = std::string("'") + argv[1] + "' needs its " +
+                 (options.command == Command::kText ? "TEXT" : "PATH");
         return std::nullopt;
     }
+    if (operands.size() > wanted) {
+        *error = "unexpected argument '" + operands[wanted] + "'";
+        return std::nullopt;
+    }
+    if (options.command == Command::kText) options.text = operands[0];
+    if (options.command == Command::kFile) options.inputPath = operands[0];
+    if (options.outputPath.empty()) options.outputPath = DefaultOutput(options.type);
+    if (!options.margin) options.margin = DefaultMargin(options.type);
     return options;
 }

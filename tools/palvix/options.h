@@ -1,29 +1,50 @@
-// The command line of the palvix tool.
+// The command line of the palvix tool, in the conventions of qrencode:
+// -o/--output, -s/--scale, -l/--level, -m/--margin, -t/--type, -V/--version,
+// each also as --name=VALUE and -xVALUE.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen };
+enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen, kSend, kUnpack };
+
+// What the symbol is written as.
+enum class OutputType { kBmp, kPng, kSvg, kUtf8, kAnsi, kAscii };
+
+// True for the types drawn as text (they go to standard output by default).
+bool IsTextType(OutputType type);
 
 struct Options {
     Command command = Command::kHelp;
     std::string text;       // palvix text TEXT ("-" reads standard input)
-    std::string inputPath;  // palvix file PATH
+    std::string inputPath;  // palvix file PATH ("-" reads standard input)
     std::string textPart, imagePart, otherPart;  // palvix pack
-    std::string outputPath = "TempQr.bmp";
-    std::optional<int> ecc;
+    OutputType type = OutputType::kBmp;
+    std::string outputPath;  // empty: the type's default; "-": standard output
+    std::optional<int> ecc;  // the ECCLevel setting: 7, 15, 25 or 30
     std::optional<int> scale;
+    std::optional<int> margin;  // quiet zone of the output, in modules
     std::string configPath;
-    bool show = false;    // draw the symbol in the terminal
-    bool invert = false;  // ... light on dark
+    bool show = false;    // also draw the symbol on standard output
+    bool invert = false;  // light modules dark, dark ones light
     bool info = false;    // print version, level, mask, segments, data bits
-    std::optional<int> margin;  // also write a copy with this quiet zone
-    std::vector<std::string> listenArguments;  // everything after "listen"
+    std::vector<std::string> commandArguments;  // everything after listen, send, unpack
 };
 
-// Parses argv; on a mistake returns nothing and sets error to a message.
+// Parses argv; on a mistake returns nothing and sets error to one line.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
 
+// The margin the output gets when -m is not given: none for BMP, so that the
+// bitmap is the library's own, and the usual four modules for the others.
+int DefaultMargin(OutputType type);
+
+// The output when -o is not given: TempQr.<ext> for the image types,
+// standard output ("-") for the text types.
+std::string DefaultOutput(OutputType type);
+
+inline constexpr int kMaxMargin = 100;
+inline constexpr int kMaxScale = 100;
+
 extern const char kUsage[];
+extern const char kTryHelp[];

@@ -61,7 +61,7 @@ std::string ExplainFailure(const QrEncoder& encoder, int32_t length, uint64_t gi
     if (length == 0) return "nothing to encode: " + what + " is empty";
     int32_t level = EccLevelFromSetting(encoder.eccSetting);
     if (Fits(encoder.inputBytes, length, level))
-        return std::string("cannot write ") + encoder.outputPath;
+        return "not enough memory to build the symbol";
     return what + " is too long for level " + LevelName(level) + ": " +
            std::to_string(givenLength) + " bytes, the most is " +
            std::to_string(MostBytesThatFit(encoder.inputBytes, length, level));

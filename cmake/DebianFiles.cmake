@@ -1,0 +1,28 @@
+# What Debian wants in every package besides the files themselves: the
+# machine-readable copyright file and the changelog, compressed, in
+# /usr/share/doc/<package>/; and the tool's man page. Included by
+# Packaging.cmake on Linux.
+
+set(debian_out ${CMAKE_BINARY_DIR}/packaging/debian)
+configure_file(${PALVIX_PACKAGING_DIR}/debian/changelog.in ${debian_out}/changelog @ONLY)
+
+# gzip -9n: the best compression, and no name or time stamp in the file, so
+# that the same sources give the same package.
+function(palvix_gzip source target)
+  add_custom_command(OUTPUT ${target}
+                     COMMAND gzip -9nc ${source} > ${target}
+                     DEPENDS ${source}
+                     COMMENT "Compressing ${target}")
+endfunction()
+
+palvix_gzip(${debian_out}/changelog ${debian_out}/changelog.gz)
+palvix_gzip(${PALVIX_PACKAGING_DIR}/palvix.1 ${debian_out}/palvix.1.gz)
+add_custom_target(palvix_debian_files ALL DEPENDS ${debian_out}/changelog.gz ${debian_out}/palvix.1.gz)
+
+foreach(pair "runtime;${PALVIX_RUNTIME_PACKAGE}" "dev;libpalvix-dev" "tool;palvix")
+  list(GET pair 0 component)
+  list(GET pair 1 package)
+  install(FILES ${PALVIX_PACKAGING_DIR}/debian/copyright ${debian_out}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+install(FILES ${debian_out}/palvix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)

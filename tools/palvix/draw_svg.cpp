@@ -1,0 +1,31 @@
+// SVG: a white square and one path of the dark modules, a run of modules in
+// a row to each subpath. One user unit is one module; the scale sets the size
+// in pixels.
+#include "symbol_drawing.h"
+
+std::string DrawSvg(const ModuleGrid& grid, const DrawStyle& style) {
+    int modules = grid.side + 2 * style.margin;
+    std::string n = std::to_string(modules), pixels = std::to_string(modules * style.scale);
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + pixels +
+                      "\" height=\"" + pixels + "\" viewBox=\"0 0 " + n + " " + n +
+                      "\" shape-rendering=\"crispEdges\">\n";
+    const char* light = style.invert ? "#000000" : "#ffffff";
+    const char* dark = style.invert ? "#ffffff" : "#000000";
+    svg += std::string("<rect width=\"") + n + "\" height=\"" + n + "\" fill=\"" + light + "\"/>\n";
+    svg += std::string("<path fill=\"") + dark + "\" d=\"";
+    for (int y = 0; y < modules; ++y)
+        for (int x = 0; x < modules;) {
+            if (!grid.DarkWithMargin(x, y, style.margin)) {
+                ++x;
+                continue;
+            }
+            int run = 1;
+            while (x + run < modules && grid.DarkWithMargin(x + run, y, style.margin)) ++run;
+            svg.append("M").append(std::to_string(x)).append(" ").append(std::to_string(y));
+            svg.append("h").append(std::to_string(run)).append("v1h-").append(std::to_string(run)).append("z");
+            x += run;
+        }
+    svg += "\"/>\n</svg>\n";
+    return svg;
+}

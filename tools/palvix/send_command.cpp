@@ -1,0 +1,142 @@
+#include "send_command.h"
+
+#include <cstdio>
+
+#include "boundary/encoding_entry.h"
+#include "command_arguments.h"
+#include "file_access.h"
+#include "serial_line.h"
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr long kMaxRepeat = 1000000;
+constexpr long kMaxPauseMs = 3600000;
+
+struct SendOptions {
+    std::string port;
+    int32_t baudRate = 9600;
+    bool carriageReturn = false;
+    long repeat = 1;
+    long pauseMs = 500;  // more than the reader's 200 ms, so that each scan is a frame
+    std::string what;    // text, file or pack
+    std::string operand;  // the text or the file's path
+    std::string textPart, imagePart, otherPart;
+};
+
+bool TakeOption(ArgumentCursor& cursor, const std::string& name, SendOptions* options,
+                std::string* error) {
+    std::string value;
+    if (name == "--cr") {
+        options->carriageReturn = true;
+        return true;
+    }
+    bool partOption = name == "--text" || name == "--image" || name == "--other";
+    bool known = name == "--port" || name == "--baud" || name == "--repeat" || name == "--pause" ||
+                 (partOption && options->what == "pack");
+    if (!known) {
+        *error = "unknown option '" + name + "'";
+        return false;
+    }
+    if (!cursor.TakeValue(name, &value, error)) return false;
+    if (name == "--port") options->port = value;
+    if (name == "--baud") return ParseBaud(value, &options->baudRate, error);
+    if (name == "--repeat") return ParseNumber(name, value, 1, kMaxRepeat, "times", &options->repeat, error);
+    if (name == "--pause")
+        return ParseNumber(name, value, 0, kMaxPauseMs, "milliseconds", &options->pauseMs, error);
+    if (name == "--text") options->textPart = value;
+    if (name == "--image") options->imagePart = value;
+    if (name == "--other") options->otherPart = value;
+    return true;
+}
+
+bool ParseSendOptions(const std::vector<std::string>& arguments, SendOptions* options,
+                      std::string* error) {
+    ArgumentCursor cursor(arguments);
+    bool operandTaken = false;
+    while (!cursor.Done()) {
+        std::string name = cursor.TakeName();
+        bool isOption = name.size() > 1 && name[0] == '-' && !(options->what == "text" && !operandTaken);
+        if (isOption) {
+            if (!TakeOption(cursor, name, options, error)) return false;
+        } else if (options->what.empty()) {
+            if (name != "text" && name != "file" && name != "pack") {
+                *error = "send takes text TEXT, file PATH or pack, not '" + name + "'";
+                return false;
+            }
+            options->what = name;
+            operandTaken = name == "pack";
+        } else if (!operandTaken) {
+            options->operand = name;
+            operandTaken = true;
+        } else {
+            *error = "unexpected argument '" + name + "'";
+            return false;
+        }
+    }
+    if (!CheckPortName(options->port, "send", error)) return false;
+    if (options->what.empty() || !operandTaken) {
+        *error = options->what.empty() ? "send needs text TEXT, file PATH or pack"
+                                       : "'send " + options->what + "' needs its " +
+                                             (options->what == "text" ? "TEXT" : "PATH");
+        return false;
+    }
+    return true;
+}
+
+// The bytes of one scan, as the scanner would send them.
+bool BuildScan(const SendOptions& options, std::string* scan, std::string* error) {
+    uint64_t size = 0;
+    if (options.what == "text") {
+        *scan = options.operand;
+    } else if (options.what == "file") {
+        if (!ReadInputFile(options.operand, SIZE_MAX, scan, &size, error)) return false;
+    } else {
+        for (const std::string* part : {&options.textPart, &options.imagePart, &options.otherPart})
+            if (!part->empty() && !ReadInputFile(*part, 0, scan, &size, error)) return false;
+        static uint8_t payload[kMaxInputBytes];
+        uint32_t length = BuildPayload(payload, options.textPart.c_str(), options.imagePart.c_str(),
+                                       options.otherPart.c_str());
+        if (length == 0) {
+            *error = "nothing to send: no part could be read (each must exist, hold a byte "
+                     "and fit behind the parts before it)";
+            return false;
+        }
+        scan->assign(reinterpret_cast<const char*>(payload), length);
+    }
+    if (scan->empty()) {
+        *error = "nothing to send: the " + options.what + " is empty";
+        return false;
+    }
+    if (options.carriageReturn) *scan += kCarriageReturn;
+    return true;
+}
+
+}  // namespace
+
+int RunSend(const std::vector<std::string>& arguments) {
+    SendOptions options;
+    std::string error, scan;
+    if (!ParseSendOptions(arguments, &options, &error)) return CommandUsageError(error);
+    if (!BuildScan(options, &scan, &error)) {
+        std::fprintf(stderr, "palvix: %s\n", error.c_str());
+        return 1;
+    }
+    platform::PortHandle port = OpenScannerLine(options.port, options.baudRate, &error);
+    if (port == nullptr) {
+        std::fprintf(stderr, "palvix: %s\n", error.c_str());
+        return 1;
+    }
+    for (long sent = 0; sent < options.repeat; ++sent) {
+        if (sent > 0) PauseFor(static_cast<int>(options.pauseMs));
+        if (!SendOnLine(port, scan, options.baudRate, &error)) {
+            CloseScannerLine(port);
+            std::fprintf(stderr, "palvix: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("sent %lu bytes to %s\n", static_cast<unsigned long>(scan.size()), options.port.c_str());
+        std::fflush(stdout);
+    }
+    CloseScannerLine(port);
+    return 0;
+}

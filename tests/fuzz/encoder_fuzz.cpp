@@ -228,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
     std::memcpy(encoder.inputBytes, input, length);
     std::remove(encoder.outputPath);
-    bool made = encoder.EncodeSymbol(static_cast<int32_t>(length));
+    bool made = encoder.EncodeSymbol(static_cast<int32_t>(length)) == EncodeStatus::kEncoded;
 
     std::optional<int> expected = SmallestVersion(input, length, setting);
     FUZZ_REQUIRE(made == expected.has_value(), "a symbol is made exactly when some version holds the data");

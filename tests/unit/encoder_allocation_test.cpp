@@ -61,7 +61,7 @@ namespace {
 // Runs one encode (a version 8 symbol) inside the watch window.
 bool WatchedEncode(SymbolEncoder& encoder, int refuseIndex, int* allocations) {
     watch = {true, 0, refuseIndex};
-    bool encoded = encoder.EncodeSymbol(150);
+    bool encoded = encoder.EncodeSymbol(150) == EncodeStatus::kEncoded;
     *allocations = watch.count;
     watch = {};
     return encoded;

@@ -29,7 +29,7 @@ const std::string kSample = "HELLO WORLD 0123456789 hello";
 bool EncodeSampleTo(const std::string& path, int32_t scale = 1) {
     auto encoder = MakeEncoder(kSample, 15, scale);
     SetOutputPath(*encoder, path);
-    return encoder->EncodeSymbol(encodertest::Length(kSample));
+    return encoder->EncodeSymbol(encodertest::Length(kSample)) == EncodeStatus::kEncoded;
 }
 
 TEST(EncoderFailure, NoSymbolForTheData) {
@@ -54,13 +54,13 @@ TEST(EncoderFailure, NoSymbolForTheData) {
         SetOutputPath(*encoder, dir.Path("earlier.bmp"));
         encoder->eccSetting = 15;
         std::memcpy(encoder->inputBytes, kSample.data(), kSample.size());
-        ASSERT_TRUE(encoder->EncodeSymbol(encodertest::Length(kSample)));
+        ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(kSample)), EncodeStatus::kEncoded);
         int32_t earlierVersion = encoder->LastVersion();
 
         std::memcpy(encoder->inputBytes, c.input.data(), c.input.size());
         encoder->eccSetting = c.eccSetting;
         SetOutputPath(*encoder, path);
-        EXPECT_FALSE(encoder->EncodeSymbol(c.length)) << c.name;
+        EXPECT_NE(encoder->EncodeSymbol(c.length), EncodeStatus::kEncoded) << c.name;
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << c.name;
         EXPECT_EQ(encoder->LastVersion(), earlierVersion) << c.name;
         for (uint8_t codeword : encoder->dataCodewords) ASSERT_EQ(codeword, 0) << c.name;
@@ -82,7 +82,7 @@ TEST(EncoderFailure, LevelFollowsTheSettingEveryTime) {
     for (const Case& c : cases) {
         encoder->eccSetting = c.eccSetting;
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(encoder->EncodeSymbol(encodertest::Length(kSample)));
+            ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(kSample)), EncodeStatus::kEncoded);
             EXPECT_EQ(encoder->eccLevel, c.level) << "setting " << c.eccSetting;
             EXPECT_EQ(encoder->eccSetting, c.eccSetting);
         }

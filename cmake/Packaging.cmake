@@ -48,7 +48,8 @@ if(WIN32)
 else()
   install(TARGETS palvix EXPORT PalvixTargets LIBRARY DESTINATION ${palvix_lib_dir})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/include/palvix.h DESTINATION ${palvix_include_dir}
+install(FILES ${PROJECT_SOURCE_DIR}/include/palvix.h ${PROJECT_SOURCE_DIR}/include/palvix.hpp
+        DESTINATION ${palvix_include_dir}
         COMPONENT common)
 install(TARGETS palvix_cli RUNTIME DESTINATION ${palvix_bin_dir} COMPONENT binaries)
 

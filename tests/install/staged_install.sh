@@ -11,6 +11,7 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$stage.log" || { c
 root=$stage/usr/local
 expect_files "$root" \
   include/palvix.h \
+  include/palvix.hpp \
   bin/palvix \
   lib/libpalvix.so lib/libpalvix.so.1 "lib/libpalvix.so.$version" \
   lib/pkgconfig/palvix.pc \

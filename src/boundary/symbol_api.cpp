@@ -49,7 +49,7 @@ PalvixStatus Encode(const void* data, size_t length, char level, PalvixSymbol** 
     // No symbol holds more bytes than the encoder's input buffer takes.
     if (length > static_cast<size_t>(kMaxInputBytes)) return PALVIX_TOO_LONG;
 
-    SymbolEncoder encoder;
+    SymbolEncoder encoder{SymbolEncoder::ForOneEncode{}};
     encoder.eccSetting = setting;
     std::memcpy(encoder.inputBytes, data, length);
     PalvixSymbol made;

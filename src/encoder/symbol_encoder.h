@@ -45,6 +45,14 @@ class SymbolEncoder {
 public:
     SymbolEncoder();
 
+    // An encoder that lives for one EncodeToMatrix: nothing is cleared here,
+    // since the encode clears its working state itself and reads only the
+    // first length bytes of inputBytes, which the caller has just filled;
+    // outputPath is left unset and must not be used. Saves the in-memory
+    // path clearing 7 KB twice per call.
+    struct ForOneEncode {};
+    explicit SymbolEncoder(ForOneEncode) {}
+
     // Encodes the first length bytes of inputBytes in the smallest version
     // that holds them at the level eccSetting names, and writes the symbol to
     // outputPath at scale pixels per module. Any status but kEncoded leaves

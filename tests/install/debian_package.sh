@@ -26,7 +26,7 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | grep -qx './shlibs' || fail "no shl
 # Contents: the expected files, all under /usr.
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 for path in ./usr/lib/libpalvix.so."$version" ./usr/lib/libpalvix.so.1 ./usr/lib/libpalvix.so \
-            ./usr/include/palvix.h ./usr/bin/palvix ./usr/lib/pkgconfig/palvix.pc \
+            ./usr/include/palvix.h ./usr/include/palvix.hpp ./usr/bin/palvix ./usr/lib/pkgconfig/palvix.pc \
             ./usr/lib/cmake/Palvix/PalvixConfig.cmake ./usr/lib/cmake/Palvix/PalvixTargets.cmake \
             ./usr/share/doc/palvix/README.md ./usr/share/doc/palvix/examples/Tessival.ini; do
   grep -qx -- "$path" "$work/contents" || fail "the package lacks $path"

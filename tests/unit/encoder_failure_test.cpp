@@ -68,6 +68,37 @@ TEST(EncoderFailure, NoSymbolForTheData) {
     }
 }
 
+// Each way of failing gives its own reason, so that a caller can say why.
+TEST(EncoderFailure, EachFailureGivesItsReason) {
+    testfiles::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string input;
+        int32_t length;
+        int32_t eccSetting;
+        int32_t scale;
+        std::string path;
+        EncodeStatus status;
+    };
+    const std::string fine = dir.Path("fine.bmp");
+    const Case cases[] = {
+        {"encoded", kSample, encodertest::Length(kSample), 15, 1, fine, EncodeStatus::kEncoded},
+        {"nothing to encode", "", 0, 15, 1, fine, EncodeStatus::kEmptyInput},
+        {"negative count", "A", -1, 15, 1, fine, EncodeStatus::kEmptyInput},
+        {"count beyond the input buffer", "A", kMaxInputBytes + 1, 15, 1, fine, EncodeStatus::kTooLong},
+        {"2954 bytes at L", std::string(2954, 'a'), 2954, 7, 1, fine, EncodeStatus::kTooLong},
+        {"negative scale", kSample, encodertest::Length(kSample), 15, -1, fine, EncodeStatus::kBadScale},
+        {"file beyond 2 GB", kSample, encodertest::Length(kSample), 15, 6242, fine, EncodeStatus::kBadScale},
+        {"missing folder", kSample, encodertest::Length(kSample), 15, 1,
+         dir.Path("missing") + testfiles::kSeparator + "symbol.bmp", EncodeStatus::kCannotWrite},
+    };
+    for (const Case& c : cases) {
+        auto encoder = MakeEncoder(c.input, c.eccSetting, c.scale);
+        SetOutputPath(*encoder, c.path);
+        EXPECT_EQ(encoder->EncodeSymbol(c.length), c.status) << c.name;
+    }
+}
+
 // The level is derived afresh from the setting at every encode.
 TEST(EncoderFailure, LevelFollowsTheSettingEveryTime) {
     struct Case {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "encoder/bitmap_writer.h"
 #include "encoder/capacity_tables.h"
 #include "encoder/format_info.h"
 #include "encoder/masking.h"

@@ -17,11 +17,11 @@ instructions() {  # encoder input count
   rm -f "$out"
 }
 
-printf '| %-14s | %-12s | %14s |\n' input encoder instructions
+printf '| %-14s | %-15s | %14s |\n' input encoder instructions
 for input in "2953 bytes L" "1273 lower H" "7089 digits L"; do
-  for encoder in palvix libqrencode qrcodegen zxing-cpp; do
+  for encoder in palvix libqrencode qrcodegen zxing-cpp "palvix internal"; do
     one=$(instructions "$encoder" "$input" 1)
     eleven=$(instructions "$encoder" "$input" 11)
-    printf '| %-14s | %-12s | %14d |\n' "$input" "$encoder" $(((eleven - one) / 10))
+    printf '| %-14s | %-15s | %14d |\n' "$input" "$encoder" $(((eleven - one) / 10))
   done
 done

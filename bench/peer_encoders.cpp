@@ -9,10 +9,46 @@
 
 #include "encoder/bitmap_writer.h"
 #include "encoder/symbol_encoder.h"
+#include "palvix.h"
 
 namespace {
 
-// ---- ours -------------------------------------------------------------------
+// ---- ours, through the in-memory interface ---------------------------------
+
+char LevelLetter(Level level) {
+    switch (level) {
+        case Level::L: return 'L';
+        case Level::Q: return 'Q';
+        case Level::H: return 'H';
+        default: return 'M';
+    }
+}
+
+// The symbol of the last call, freed by the next one.
+PalvixSymbol* g_symbol = nullptr;
+
+int32_t ApiMatrix(const BenchInput& input) {
+    palvix_symbol_free(g_symbol);
+    g_symbol = nullptr;
+    if (palvix_encode(input.bytes.data(), input.bytes.size(), LevelLetter(input.level), &g_symbol) !=
+        PALVIX_OK)
+        return 0;
+    return palvix_symbol_version(g_symbol);
+}
+
+int32_t ApiBitmap(const BenchInput& input, std::vector<uint8_t>& bitmap) {
+    int32_t version = ApiMatrix(input);
+    if (version == 0) return 0;
+    void* bytes = nullptr;
+    size_t length = 0;
+    if (palvix_symbol_bmp(g_symbol, 1, 0, &bytes, &length) != PALVIX_OK) return 0;
+    bitmap.assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + length);
+    palvix_free(bytes);
+    return version;
+}
+
+// ---- ours, through the encoder's own entry point ---------------------------
+// The path the in-memory interface must not be slower than.
 
 SymbolEncoder& OurEncoder() {
     static auto* encoder = new SymbolEncoder();
@@ -21,23 +57,25 @@ SymbolEncoder& OurEncoder() {
 
 uint8_t g_modules[kMaxModuleCount];
 
-int32_t OursMatrix(const BenchInput& input) {
+int32_t InternalMatrix(const BenchInput& input) {
     SymbolEncoder& encoder = OurEncoder();
     encoder.eccSetting = EccSettingOf(input.level);
     std::copy(input.bytes.begin(), input.bytes.end(), encoder.inputBytes);
     int32_t side = 0;
-    if (!encoder.EncodeModules(static_cast<int32_t>(input.bytes.size()), g_modules, &side)) return 0;
+    if (encoder.EncodeModules(static_cast<int32_t>(input.bytes.size()), g_modules, &side) !=
+        EncodeStatus::kEncoded)
+        return 0;
     return encoder.LastVersion();
 }
 
-int32_t OursBitmap(const BenchInput& input, std::vector<uint8_t>& bitmap) {
-    int32_t version = OursMatrix(input);
+int32_t InternalBitmap(const BenchInput& input, std::vector<uint8_t>& bitmap) {
+    int32_t version = InternalMatrix(input);
     if (version == 0) return 0;
     int32_t side = 4 * version + 17;
     BitmapLayout layout;
     PlanBitmap(side, 1, &layout);
     bitmap.resize(static_cast<std::size_t>(layout.fileSize));
-    RenderBitmap(g_modules, side, 1, layout, bitmap.data());
+    RenderFramedBitmap(g_modules, side, 1, 0, layout, bitmap.data());
     return version;
 }
 
@@ -185,7 +223,7 @@ void RenderPeerBitmap(const uint8_t* modules, int32_t side, std::vector<uint8_t>
     PlanBitmap(side, 1, &layout);
     bitmap.assign(static_cast<std::size_t>(layout.fileSize), 0);
     // The header is the same for every encoder: take ours from a blank symbol.
-    RenderBitmap(modules, side, 0, layout, bitmap.data());
+    RenderFramedBitmap(modules, side, 0, 0, layout, bitmap.data());
     for (int32_t r = 0; r < side; ++r) {
         uint8_t* row = bitmap.data() + kBitmapHeaderSize + static_cast<std::size_t>(side - 1 - r) * layout.stride;
         const uint8_t* cells = modules + r * side;
@@ -195,10 +233,11 @@ void RenderPeerBitmap(const uint8_t* modules, int32_t side, std::vector<uint8_t>
 
 const std::vector<Encoder>& Encoders() {
     static const std::vector<Encoder> encoders = {
-        {"palvix", OursMatrix, OursBitmap},
+        {"palvix", ApiMatrix, ApiBitmap},
         {"libqrencode", QrencodeMatrix, QrencodeBitmap},
         {"qrcodegen", QrcodegenMatrix, QrcodegenBitmap},
         {"zxing-cpp", ZxingMatrix, ZxingBitmap},
+        {"palvix internal", InternalMatrix, InternalBitmap},
     };
     return encoders;
 }

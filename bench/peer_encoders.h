@@ -18,7 +18,8 @@ struct Encoder {
     int32_t (*bitmap)(const BenchInput& input, std::vector<uint8_t>& bitmap);
 };
 
-// Ours first, then libqrencode, qrcodegen and zxing-cpp.
+// Ours (palvix_encode) first, then libqrencode, qrcodegen and zxing-cpp, then
+// ours through the encoder's own entry point (EncodeModules) for comparison.
 const std::vector<Encoder>& Encoders();
 
 // The bitmap of a matrix of side * side colours (1 dark, row-major), as our

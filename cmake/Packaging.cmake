@@ -73,8 +73,8 @@ else()
   install(TARGETS palvix EXPORT PalvixTargets
           LIBRARY DESTINATION ${palvix_lib_dir} COMPONENT runtime NAMELINK_COMPONENT dev)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/include/palvix.h DESTINATION ${palvix_include_dir}
-        COMPONENT ${component_dev})
+install(FILES ${PROJECT_SOURCE_DIR}/include/palvix.h ${PROJECT_SOURCE_DIR}/include/palvix.hpp
+        DESTINATION ${palvix_include_dir} COMPONENT ${component_dev})
 install(TARGETS palvix_cli RUNTIME DESTINATION ${palvix_bin_dir} COMPONENT ${component_tool})
 
 # --- Documentation and the sample settings file -----------------------------

@@ -120,4 +120,78 @@ void PalvixFreeString(PalvixString result);
 }
 #endif
 
+/*
+ * Symbols in memory, for new programs
+ *
+ * palvix_encode makes the symbol that the encoding functions above would
+ * write for the same bytes at the same level, bit for bit, and keeps it in
+ * memory; palvix_symbol_bmp gives the bitmap file's bytes. Everything is
+ * passed per call: no settings file, no default path, no state shared with
+ * the functions above or between calls. Any number of threads may call these
+ * functions at once, and nothing they do changes what the functions above
+ * do. A symbol may be read from several threads at once; it is freed once,
+ * with palvix_symbol_free, when no thread reads it any more. On 32-bit
+ * Windows these are stdcall exports of Palvix.dll, like the six above.
+ */
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum PalvixStatus {
+    PALVIX_OK = 0,
+    PALVIX_EMPTY = 1,        /* no bytes to encode (length 0) */
+    PALVIX_TOO_LONG = 2,     /* no symbol version holds the bytes at the level */
+    PALVIX_BAD_ARGUMENT = 3, /* a NULL that is not allowed, a level other than 'L', 'M', 'Q',
+                                'H', or a scale or margin out of range */
+    PALVIX_NO_MEMORY = 4
+} PalvixStatus;
+
+/* A finished symbol: side x side modules, read-only once made. */
+typedef struct PalvixSymbol PalvixSymbol;
+
+/* Encodes length bytes at data with the error-correction level 'L', 'M', 'Q'
+ * or 'H' in the smallest version that holds them, with the segments and the
+ * mask the encoding functions above choose. On PALVIX_OK *symbol is a new
+ * symbol that belongs to the caller; on any other status it is NULL. data may
+ * be NULL only when length is 0. Bytes are taken as they are, zero bytes
+ * included; nothing is cut: more than any symbol holds is PALVIX_TOO_LONG. */
+PalvixStatus PALVIX_CALL palvix_encode(const void* data, size_t length, char level,
+                                       PalvixSymbol** symbol);
+
+/* The symbol's side in modules: 21 for version 1 up to 177 for version 40
+ * (0 for NULL). */
+int32_t PALVIX_CALL palvix_symbol_side(const PalvixSymbol* symbol);
+
+/* 1 when the module at column x, row y (from 0 at the top left) is dark, 0
+ * when it is light or lies outside the symbol (as its quiet zone does). */
+int32_t PALVIX_CALL palvix_symbol_module(const PalvixSymbol* symbol, int32_t x, int32_t y);
+
+/* The symbol's version, 1 to 40 (0 for NULL). */
+int32_t PALVIX_CALL palvix_symbol_version(const PalvixSymbol* symbol);
+
+/* The symbol's data mask, 0 to 7 (-1 for NULL). */
+int32_t PALVIX_CALL palvix_symbol_mask(const PalvixSymbol* symbol);
+
+/* Frees a symbol; NULL is ignored. */
+void PALVIX_CALL palvix_symbol_free(PalvixSymbol* symbol);
+
+/* The symbol as a 1-bit BMP file in memory: each module scale x scale pixels
+ * (scale 1 or more), with margin light modules (0 or more) on every side.
+ * Scale s and margin 0 give exactly the file the encoding functions above
+ * write at Scale=s. On PALVIX_OK *bytes holds *length bytes that belong to
+ * the caller and are freed with palvix_free; otherwise *bytes is NULL and
+ * *length 0. PALVIX_BAD_ARGUMENT also when the file would exceed the BMP
+ * header's 2 GB limit. */
+PalvixStatus PALVIX_CALL palvix_symbol_bmp(const PalvixSymbol* symbol, int32_t scale,
+                                           int32_t margin, void** bytes, size_t* length);
+
+/* Frees bytes given by palvix_symbol_bmp; NULL is ignored. */
+void PALVIX_CALL palvix_free(void* bytes);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif /* PALVIX_H */

@@ -95,8 +95,9 @@ if [ "$scope" = all ]; then
     run_tree build-asan -- -DPALVIX_SANITIZE=address,undefined -DPALVIX_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
   # The reader's tests once more with ThreadSanitizer: its two threads share
-  # fields without a lock, so any report fails the run.
-  TSAN_OPTIONS=halt_on_error=1 CTEST_SELECT="-R reader" \
+  # fields without a lock, so any report fails the run. The concurrent
+  # encodes of the in-memory symbol functions (label "threads") run there too.
+  TSAN_OPTIONS=halt_on_error=1 CTEST_SELECT="-L reader|threads" \
     run_tree build-tsan -- -DPALVIX_SANITIZE=thread -DPALVIX_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
   # Each fuzz target for a bounded time (FUZZ_SECONDS, default 60) on top.

@@ -30,7 +30,7 @@ uint32_t AppendWholePart(uint8_t* payload, uint32_t total, const char* path) {
 }
 
 bool Encode(QrEncoder& encoder, uint32_t count) {
-    return count > 0 && encoder.EncodeSymbol(static_cast<int32_t>(count));
+    return count > 0 && encoder.EncodeSymbol(static_cast<int32_t>(count)) == EncodeStatus::kEncoded;
 }
 
 }  // namespace

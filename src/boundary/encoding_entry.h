@@ -1,12 +1,15 @@
 // The three ways into the encoder: a text, one file, or three files packed
 // as one payload. Each chooses the bitmap's path, gathers the input bytes and
-// encodes them; the result is the bitmap's path, or "" when nothing was made.
+// encodes them. The exports turn the result into the bitmap's path, or ""
+// when nothing was made.
 #pragma once
 
 #include "boundary/payload.h"
 #include "boundary/qr_encoder.h"
 
-// Each returns true with the bitmap written at encoder.outputPath.
+// Each returns true with the bitmap written at encoder.outputPath, false when
+// nothing was written: the output or an input path is refused, no input could
+// be read, or the encoder gave a reason (EncodeSymbol) not to make a symbol.
 bool EncodeText(QrEncoder& encoder, const char* text, const char* outPath);
 bool EncodeFile(QrEncoder& encoder, const char* inPath, const char* outPath);
 bool EncodeParts(QrEncoder& encoder, const char* textPath, const char* imagePath,

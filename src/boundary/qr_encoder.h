@@ -15,7 +15,11 @@ public:
     int32_t SetConfigPath(const char* path) override;
 
     // Reads ECCLevel (default 15) and Scale (default 1) from settingsPath;
-    // returns the Scale value.
+    // returns the Scale value. Virtual though nothing overrides it: the
+    // encoder's table of virtual functions keeps the three slots it has
+    // always had (destructor, SetConfigPath, ReloadSettings), and
+    // SetConfigPath reloads through this slot. The constructor reads the
+    // settings directly instead.
     virtual int32_t ReloadSettings();
 
     // Sets outputPath to outPath, or to the default bitmap in the host

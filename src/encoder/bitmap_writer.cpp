@@ -102,19 +102,28 @@ void RemoveFailedFile(const char* path) {
 
 }  // namespace
 
-void RenderBitmap(const uint8_t* modules, int32_t side, int32_t scale, const BitmapLayout& layout,
-                  uint8_t* out) {
+void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int32_t margin,
+                        const BitmapLayout& layout, uint8_t* out) {
     uint8_t header[kBitmapHeaderSize];
     FillHeader(header, layout);
     std::memcpy(out, header, sizeof header);
     uint8_t* row = out + kBitmapHeaderSize;
-    int32_t usedBytes = (layout.width + 7) / 8;
+    std::size_t stride = static_cast<std::size_t>(layout.stride);
+    std::size_t marginRows = static_cast<std::size_t>(margin) * static_cast<std::size_t>(scale);
+    std::memset(row, 0, marginRows * stride);  // the bottom margin
+    row += marginRows * stride;
     for (int32_t r = side - 1; r >= 0; --r) {
-        for (int32_t copy = 0; copy < scale; ++copy, row += layout.stride) {
-            std::memset(row, 0, static_cast<std::size_t>(layout.stride));
-            FillPixelRow(modules + r * side, side, scale, row, usedBytes);
+        for (int32_t copy = 0; copy < scale; ++copy, row += stride) {
+            std::memset(row, 0, stride);
+            if (margin == 0) {
+                FillPixelRow(modules + r * side, side, scale, row, (layout.width + 7) / 8);
+                continue;
+            }
+            for (int32_t c = 0; c < side; ++c)
+                if (modules[r * side + c] != 0) SetPixels(row, (margin + c) * scale, scale);
         }
     }
+    std::memset(row, 0, marginRows * stride);  // the top margin
 }
 
 bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout) {
@@ -131,16 +140,16 @@ bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout) {
 
 // The row buffer is had before the file is opened, so that a shortage of
 // memory leaves any file at path as it was.
-bool WriteBitmap(const ModuleMatrix& matrix, int32_t scale, const char* path) {
+EncodeStatus WriteBitmapFile(const ModuleMatrix& matrix, int32_t scale, const char* path) {
     BitmapLayout layout;
-    if (!PlanBitmap(matrix.side, scale, &layout)) return false;
+    if (!PlanBitmap(matrix.side, scale, &layout)) return EncodeStatus::kBadScale;
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[layout.stride + 1]());
-    if (!row) return false;
+    if (!row) return EncodeStatus::kNoMemory;
     std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return EncodeStatus::kCannotWrite;
     bool written = WriteImage(file, matrix, scale, layout, row.get());
     bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
+    if (written && closed) return EncodeStatus::kEncoded;
     RemoveFailedFile(path);
-    return false;
+    return EncodeStatus::kCannotWrite;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "encoder/encode_status.h"
 #include "encoder/module_matrix.h"
 
 inline constexpr int32_t kBitmapHeaderSize = 62;  // file and info headers, two palette entries
@@ -20,11 +21,20 @@ struct BitmapLayout {
 bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout);
 
 // The whole bitmap file of side * side colours (1 dark, row-major) in
-// memory: layout (from PlanBitmap) .fileSize bytes at out.
-void RenderBitmap(const uint8_t* modules, int32_t side, int32_t scale, const BitmapLayout& layout,
-                  uint8_t* out);
+// memory, with margin light modules on every side: layout (from PlanBitmap
+// for side + 2 * margin) .fileSize bytes at out. Margin 0 gives the bytes
+// that WriteBitmapFile writes.
+void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int32_t margin,
+                        const BitmapLayout& layout, uint8_t* out);
 
 // Writes the matrix (plain colours: 0 white, 1 black) to path, created or
-// truncated. False when the file cannot be created or written completely; a
-// file that was begun is then removed.
-bool WriteBitmap(const ModuleMatrix& matrix, int32_t scale, const char* path);
+// truncated. kBadScale (before anything is touched) when PlanBitmap refuses
+// the scale, kNoMemory when the row buffer cannot be had, kCannotWrite when
+// the file cannot be created or written completely; a file that was begun is
+// then removed.
+EncodeStatus WriteBitmapFile(const ModuleMatrix& matrix, int32_t scale, const char* path);
+
+// The same, for callers that need only whether it was written.
+inline bool WriteBitmap(const ModuleMatrix& matrix, int32_t scale, const char* path) {
+    return WriteBitmapFile(matrix, scale, path) == EncodeStatus::kEncoded;
+}

@@ -1,4 +1,5 @@
-// The constant structure of QR Code symbols (ISO/IEC 18004) that the encoder
+// The constant structure of QR Code symbols (ISO/IEC 18004:2015; the table
+// numbers below are that edition's) that the encoder
 // reads: capacities and block counts per version, character-count widths, the
 // alphanumeric character set and the powers of the generator of GF(256).
 #pragma once
@@ -21,7 +22,10 @@ struct VersionRow {
 };
 
 // Rows: versions 1 to 40 (row 0 is version 1). Columns: data codewords M, L,
-// Q, H; total codewords; alignment patterns; blocks M, L, Q, H.
+// Q, H; total codewords; alignment patterns; blocks M, L, Q, H. The values are
+// those of ISO/IEC 18004: total codewords from Table 1, data codewords and
+// block counts from Table 9 (the codeword counts of each block follow from
+// them, see BuildRsBlocks), alignment patterns from Annex E (Table E.1).
 inline constexpr VersionRow VersionInfo[kMaxVersion] = {
     {{16, 19, 13, 9}, 26, 0, {1, 1, 1, 1}},                  // 1
     {{28, 34, 22, 16}, 44, 1, {1, 1, 1, 1}},
@@ -71,13 +75,18 @@ constexpr const VersionRow& VersionRowOf(int32_t version) { return VersionInfo[v
 // The side of a symbol in modules: 21 for version 1 up to 177 for version 40.
 constexpr int32_t SymbolSide(int32_t version) { return 4 * version + 17; }
 
-// Segment modes, as the stream state holds them.
-inline constexpr int32_t kModeNumeric = 1;
-inline constexpr int32_t kModeAlnum = 2;
-inline constexpr int32_t kModeByte = 3;
+// Segment modes, as the stream state holds them. The numbers only order the
+// modes (numeric before alphanumeric before byte) and index the tables below;
+// the 4-bit indicator written for a mode is ModeIndicator's.
+enum Mode : int32_t { kModeNumeric = 1, kModeAlnum = 2, kModeByte = 3 };
 
-// Width in bits of the character-count indicator. Rows: version group (1-9,
-// 10-26, 27-40). Columns: mode numeric, alphanumeric, byte.
+// The mode indicator of a mode (ISO/IEC 18004 Table 2): 0001 numeric, 0010
+// alphanumeric, 0100 byte.
+constexpr uint32_t ModeIndicator(int32_t mode) { return uint32_t{1} << (mode - 1); }
+
+// Width in bits of the character-count indicator (ISO/IEC 18004 Table 3).
+// Rows: version group (1-9, 10-26, 27-40). Columns: mode numeric,
+// alphanumeric, byte.
 inline constexpr int32_t CharCountBits[3][3] = {
     {10, 9, 8},
     {12, 11, 16},
@@ -90,7 +99,7 @@ constexpr int32_t VersionGroup(int32_t version) {
 }
 
 // The 45 characters of the alphanumeric mode; a character's position is its
-// code value.
+// code value (ISO/IEC 18004 Table 5).
 inline constexpr char AlnumChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
 inline constexpr int32_t kAlnumCharCount = 45;
 

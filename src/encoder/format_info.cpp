@@ -2,8 +2,10 @@
 
 namespace {
 
-// Generators, highest power first: x^10 + x^8 + x^5 + x^4 + x^2 + x + 1 and
-// x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1.
+// Generators, highest power first: x^10 + x^8 + x^5 + x^4 + x^2 + x + 1 for
+// the format information (ISO/IEC 18004 Annex C, with the mask pattern
+// 101010000010010 applied to the word) and x^12 + x^11 + x^10 + x^9 + x^8 +
+// x^5 + x^2 + 1 for the version information (Annex D).
 constexpr uint32_t kFormatGenerator = 0b101'0011'0111;
 constexpr uint32_t kVersionGenerator = 0b1'1111'0010'0101;
 constexpr uint32_t kFormatMaskPattern = 0b101'0100'0001'0010;
@@ -17,7 +19,8 @@ uint32_t BchRemainder(uint32_t data, int32_t dataBits, uint32_t generator, int32
     return working;
 }
 
-// The two-bit level indicator by level index M, L, Q, H.
+// The two-bit level indicator by level index M, L, Q, H (ISO/IEC 18004
+// Table 12).
 constexpr uint32_t kLevelIndicator[4] = {0b00, 0b01, 0b11, 0b10};
 
 struct Cell {
@@ -25,7 +28,8 @@ struct Cell {
     int32_t column;  // negative: counted from the right or bottom edge (-1 is side - 1)
 };
 
-// Where format bit k (k = 0 the first written, the word's bit 14) goes.
+// Where format bit k (k = 0 the first written, the word's bit 14) goes, as
+// ISO/IEC 18004 Figure 25 places the format information.
 // First copy: along row 8 past the top-left finder, then up column 8,
 // skipping the timing cells (8, 6) and (6, 8).
 constexpr Cell kFormatFirstCopy[15] = {

@@ -12,7 +12,8 @@
 inline constexpr int32_t kMaskCount = 8;
 inline constexpr int32_t kMaskPeriod = 12;
 
-// True where mask (0 to 7) inverts the cell at row i, column j.
+// True where mask (0 to 7) inverts the cell at row i, column j: the data mask
+// pattern conditions of ISO/IEC 18004 Table 10, references 000 to 111.
 constexpr bool MaskInverts(int32_t mask, int32_t i, int32_t j) {
     switch (mask) {
         case 0: return (i + j) % 2 == 0;

@@ -135,7 +135,7 @@ struct MaskTrials {
 
 // Each trial scores the symbol as it would be written: function patterns,
 // that mask's format information and the masked data.
-int32_t SelectMask(ModuleMatrix& matrix, ModuleMatrix& /*scratch*/, int32_t level) {
+int32_t SelectMask(ModuleMatrix& matrix, int32_t level) {
     MaskTrials trials(matrix);
     int32_t bestMask = 0;
     int32_t bestScore = 0;

@@ -17,10 +17,16 @@ void ApplyMask(ModuleMatrix& matrix, int32_t mask);
 // rectangles adds 3 * (rows - 1) * (columns - 1) for each. There is no term
 // for finder-like patterns. The matrix may be overwritten, so it is of no
 // further use.
+//
+// This score is the library's own, not the evaluation of ISO/IEC 18004
+// (7.8.3): it has three of the standard's four kinds of term, with its own
+// thresholds, and measures blocks by a greedy cover instead of counting 2 x 2
+// squares. Any mask gives a valid symbol; the score only decides which one is
+// written, and the bitmaps users already hold were chosen by this score, so
+// it must not be "corrected" to the standard's.
 int32_t MaskPenalty(ModuleMatrix& matrix);
 
 // Scores every mask, then leaves the best mask applied to the data cells of
 // matrix together with its format information, and returns it. The trials
-// run on bit lines of their own; scratch (a matrix of the same side, had by
-// the caller with the matrix) is left as it is.
-int32_t SelectMask(ModuleMatrix& matrix, ModuleMatrix& scratch, int32_t level);
+// run on bit lines of their own and draw into no matrix but this one.
+int32_t SelectMask(ModuleMatrix& matrix, int32_t level);

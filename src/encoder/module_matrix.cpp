@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "encoder/bitmap_writer.h"
 #include "encoder/capacity_tables.h"
 #include "encoder/format_info.h"
 #include "encoder/masking.h"
@@ -77,8 +76,9 @@ void DrawFinderPatterns(ModuleMatrix& matrix) {
 }
 
 // The coordinates are 6 and then, from side - 7 downward, k - 1 values at an
-// even spacing; version 32 (side 145) is the one symbol whose spacing the
-// rule misses.
+// even spacing. This rule gives the row/column coordinates of ISO/IEC 18004
+// Annex E (Table E.1) for every version but 32 (side 145), the one symbol
+// whose spacing it misses; the table's value for it is set directly.
 int32_t AlignmentCoordinates(int32_t side, int32_t alignmentCount, int32_t (&coordinates)[7]) {
     if (alignmentCount == 0) return 0;
     int32_t k = 2;
@@ -119,47 +119,26 @@ void ReduceToColours(ModuleMatrix& matrix) {
         if (IsFunctionCell(cells[i])) cells[i] -= kFunctionOffset;
 }
 
-namespace {
-
-// Draws the symbol of the version from the encoder's codewords into matrix
-// and scratch (both of its side), chooses and applies the mask and reduces
-// every cell to its colour; returns the mask.
-int32_t LayOutSymbol(const SymbolEncoder& encoder, int32_t version, ModuleMatrix& matrix,
-                     ModuleMatrix& scratch) {
-    DrawTimingPatterns(matrix);
-    DrawFinderPatterns(matrix);
-    DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
-    WriteFormatInfo(matrix, encoder.eccLevel, 0);  // reserves the format cells
-    WriteVersionInfo(matrix, version);
-    PlaceCodewords(matrix, encoder.rsBlocks, encoder.dataCodewords, encoder.eccCodewords);
-    int32_t mask = SelectMask(matrix, scratch, encoder.eccLevel);
-    scratch.cells.reset();
-    ReduceToColours(matrix);
-    return mask;
-}
-
-}  // namespace
-
 // All the memory of a build is had before anything is drawn, so a shortage
-// leaves no trace.
-bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenMask) {
-    int32_t side = SymbolSide(version);
-    ModuleMatrix matrix;
+// leaves no trace. The scratch matrix is had with the matrix, as callers have
+// always seen an encode's allocations, though the mask trials now run on bit
+// lines of their own and leave it untouched; it is released before the
+// bitmap's row buffer is had, which keeps an encode's peak at two matrices.
+bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, ModuleMatrix* matrix,
+                 int32_t* chosenMask) {
     ModuleMatrix scratch;
-    if (!matrix.Allocate(side) || !scratch.AllocateUncleared(side)) return false;
-    int32_t mask = LayOutSymbol(encoder, version, matrix, scratch);
-    if (!WriteBitmap(matrix, encoder.scale, encoder.outputPath)) return false;
-    *chosenMask = mask;
-    return true;
-}
-
-bool BuildModules(const SymbolEncoder& encoder, int32_t version, uint8_t* modules,
-                  int32_t* chosenMask) {
-    int32_t side = SymbolSide(version);
-    ModuleMatrix matrix;
-    ModuleMatrix scratch;
-    if (!matrix.Allocate(side) || !scratch.AllocateUncleared(side)) return false;
-    *chosenMask = LayOutSymbol(encoder, version, matrix, scratch);
-    std::memcpy(modules, matrix.cells.get(), static_cast<std::size_t>(matrix.CellCount()));
+    if (!matrix->Allocate(SymbolSide(version)) || !scratch.AllocateUncleared(SymbolSide(version))) {
+        matrix->cells.reset();
+        matrix->side = 0;
+        return false;
+    }
+    DrawTimingPatterns(*matrix);
+    DrawFinderPatterns(*matrix);
+    DrawAlignmentPatterns(*matrix, VersionRowOf(version).alignmentCount);
+    WriteFormatInfo(*matrix, encoder.eccLevel, 0);  // reserves the format cells
+    WriteVersionInfo(*matrix, version);
+    PlaceCodewords(*matrix, encoder.rsBlocks, encoder.dataCodewords, encoder.eccCodewords);
+    *chosenMask = SelectMask(*matrix, encoder.eccLevel);
+    ReduceToColours(*matrix);
     return true;
 }

@@ -1,6 +1,6 @@
 // The module matrix of the symbol under construction, the function patterns
 // drawn on it (timing, finder and separator, alignment), and BuildMatrix,
-// which takes the matrix from an empty square to the written bitmap.
+// which takes the matrix from an empty square to the finished symbol.
 #pragma once
 
 #include <cstdint>
@@ -58,13 +58,17 @@ void DrawAlignmentPatterns(ModuleMatrix& matrix, int32_t alignmentCount);
 // Turns every function cell into its colour: 5 into 0 and 6 into 1.
 void ReduceToColours(ModuleMatrix& matrix);
 
-// Lays out the symbol of the version from the encoder's codewords and block
-// table at its eccLevel, chooses the mask and writes the bitmap to its
-// outputPath at its scale. False when memory is short or the bitmap cannot be
-// written completely; *chosenMask receives the mask on success.
-bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, int32_t* chosenMask);
+// A finished symbol: its version, its mask and its plain colours.
+struct EncodedSymbol {
+    int32_t version = 0;
+    int32_t mask = 0;
+    ModuleMatrix matrix;
+};
 
-// The same symbol as BuildMatrix, left as side * side colours (1 dark) in
-// modules instead of a file. False when memory is short.
-bool BuildModules(const SymbolEncoder& encoder, int32_t version, uint8_t* modules,
-                  int32_t* chosenMask);
+// Allocates *matrix (and the scratch matrix of the mask trials) and lays out
+// the symbol of the version from the encoder's codewords and block table at
+// its eccLevel: function patterns, format and version information, the
+// codewords, the chosen mask (to *chosenMask), then every cell reduced to its
+// colour. False, with nothing drawn, when memory is short.
+bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, ModuleMatrix* matrix,
+                 int32_t* chosenMask);

@@ -4,13 +4,8 @@
 
 namespace {
 
-// Mode indicators, 4 bits each.
-constexpr uint32_t kNumericIndicator = 0b0001;
-constexpr uint32_t kAlnumIndicator = 0b0010;
-constexpr uint32_t kByteIndicator = 0b0100;
-
-void PutHeader(StreamState& state, uint8_t* codewords, uint32_t indicator, int32_t mode) {
-    PutBits(state, codewords, indicator, 4);
+void PutHeader(StreamState& state, uint8_t* codewords, Mode mode) {
+    PutBits(state, codewords, ModeIndicator(mode), 4);
     PutBits(state, codewords, static_cast<uint32_t>(state.length),
             CharCountBits[state.versionGroup][mode - 1]);
 }
@@ -70,7 +65,7 @@ void PutBits(StreamState& state, uint8_t* codewords, uint32_t value, int32_t bit
 
 // Three digits in 10 bits; a last pair in 7, a last single digit in 4.
 void EncodeNumeric(StreamState& state, const uint8_t* input, uint8_t* codewords) {
-    PutHeader(state, codewords, kNumericIndicator, kModeNumeric);
+    PutHeader(state, codewords, kModeNumeric);
     const uint8_t* digits = input + state.start;
     StreamWriter writer(state, codewords);
     int32_t i = 0;
@@ -87,7 +82,7 @@ void EncodeNumeric(StreamState& state, const uint8_t* input, uint8_t* codewords)
 
 // Two characters in 11 bits (45 * first + second); a last single one in 6.
 void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
-    PutHeader(state, codewords, kAlnumIndicator, kModeAlnum);
+    PutHeader(state, codewords, kModeAlnum);
     const uint8_t* chars = input + state.start;
     StreamWriter writer(state, codewords);
     int32_t i = 0;
@@ -100,7 +95,7 @@ void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
 // Every byte completes the partial byte and leaves behind as many of its own
 // low bits as that held, so the partial byte's length never changes.
 void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
-    PutHeader(state, codewords, kByteIndicator, kModeByte);
+    PutHeader(state, codewords, kModeByte);
     const uint8_t* bytes = input + state.start;
     int32_t held = state.bitCount;
     uint32_t heldMask = (1u << held) - 1;

@@ -16,7 +16,7 @@ int32_t DigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) 
     return end - position;
 }
 
-int32_t StartingMode(uint8_t byte) {
+Mode StartingMode(uint8_t byte) {
     if (IsDigit(byte)) return kModeNumeric;
     return IsAlnumChar(byte) ? kModeAlnum : kModeByte;
 }
@@ -59,7 +59,7 @@ void NextSegment(StreamState& state, const uint8_t* input, int32_t inputLength) 
         state.length = 0;
         return;
     }
-    int32_t mode = StartingMode(input[i]);
+    Mode mode = StartingMode(input[i]);
     int32_t count = 0;
     while (i < inputLength) {
         uint8_t byte = input[i];

@@ -38,49 +38,48 @@ void SymbolEncoder::ClearWorkingState() {
     std::memset(rsBlocks, 0, sizeof rsBlocks);
 }
 
-// A count outside 1 to 7089 is refused: nothing beyond inputBytes is read.
-bool SymbolEncoder::EncodeSymbol(int32_t length) {
-    int32_t version = ChooseVersion(length);
-    if (version == 0) return false;
-    BitmapLayout layout;
-    if (!PlanBitmap(SymbolSide(version), scale, &layout)) return false;
-    WriteCodewords(version, length);
-    int32_t mask = 0;
-    if (!BuildMatrix(*this, version, &mask)) return false;
-    lastVersion_ = version;
-    lastMask_ = mask;
-    return true;
+// The file path: the recipe, then the bitmap.
+EncodeStatus SymbolEncoder::EncodeSymbol(int32_t length) {
+    EncodedSymbol symbol;
+    EncodeStatus status = EncodeToMatrix(length, &symbol);
+    if (status == EncodeStatus::kEncoded) status = WriteBitmapFile(symbol.matrix, scale, outputPath);
+    if (status == EncodeStatus::kEncoded) Remember(symbol);
+    return status;
 }
 
-bool SymbolEncoder::EncodeModules(int32_t length, uint8_t* modules, int32_t* side) {
-    int32_t version = ChooseVersion(length);
-    if (version == 0) return false;
-    WriteCodewords(version, length);
-    int32_t mask = 0;
-    if (!BuildModules(*this, version, modules, &mask)) return false;
-    *side = SymbolSide(version);
-    lastVersion_ = version;
-    lastMask_ = mask;
-    return true;
-}
-
-// Clears the working state and sets the level; returns the version that
-// holds the input, or 0 when the length is refused or none does.
-int32_t SymbolEncoder::ChooseVersion(int32_t length) {
+// The whole encode, one step a line. A count outside 1 to 7089 is refused:
+// nothing beyond inputBytes is read.
+EncodeStatus SymbolEncoder::EncodeToMatrix(int32_t length, EncodedSymbol* symbol) {
     ClearWorkingState();
     eccLevel = EccLevelFromSetting(eccSetting);
-    if (length <= 0 || length > kMaxInputBytes) return 0;
-    return SelectVersion(inputBytes, length, eccLevel);
-}
-
-// The data codewords of the input at the version, then the error correction.
-void SymbolEncoder::WriteCodewords(int32_t version, int32_t length) {
+    if (length <= 0) return EncodeStatus::kEmptyInput;
+    if (length > kMaxInputBytes) return EncodeStatus::kTooLong;
+    int32_t version = SelectVersion(inputBytes, length, eccLevel);
+    if (version == 0) return EncodeStatus::kTooLong;
     StreamState state{};
     state.versionGroup = VersionGroup(version);
     WriteSegments(state, length);
     WriteTerminatorAndPad(state, VersionRowOf(version).dataCapacity[eccLevel]);
     BuildRsBlocks(rsBlocks, version, eccLevel);
     ComputeEcc(rsBlocks, dataCodewords, eccCodewords);
+    if (!BuildMatrix(*this, version, &symbol->matrix, &symbol->mask)) return EncodeStatus::kNoMemory;
+    symbol->version = version;
+    return EncodeStatus::kEncoded;
+}
+
+EncodeStatus SymbolEncoder::EncodeModules(int32_t length, uint8_t* modules, int32_t* side) {
+    EncodedSymbol symbol;
+    EncodeStatus status = EncodeToMatrix(length, &symbol);
+    if (status != EncodeStatus::kEncoded) return status;
+    std::memcpy(modules, symbol.matrix.cells.get(), static_cast<std::size_t>(symbol.matrix.CellCount()));
+    *side = symbol.matrix.side;
+    Remember(symbol);
+    return status;
+}
+
+void SymbolEncoder::Remember(const EncodedSymbol& symbol) {
+    lastVersion_ = symbol.version;
+    lastMask_ = symbol.mask;
 }
 
 // The segments cover the input without a gap, each in its own mode.

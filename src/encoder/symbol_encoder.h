@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "encoder/encode_status.h"
+
+struct EncodedSymbol;
+
 // The error-correction level as an index. This order (not L, M, Q, H) selects
 // every per-level column of the version table.
 enum EccLevel : int32_t { kLevelM = 0, kLevelL = 1, kLevelQ = 2, kLevelH = 3 };
@@ -26,7 +30,7 @@ inline constexpr int kMaxModuleCount = 177 * 177;  // the cells of a version-40 
 // The cursor of one encode: the current segment and the write position of the
 // bit stream in dataCodewords, which holds 8 * byteIndex + bitCount bits.
 struct StreamState {
-    int32_t mode;          // current segment: 1 numeric, 2 alphanumeric, 3 byte
+    int32_t mode;          // current segment, a Mode: 1 numeric, 2 alphanumeric, 3 byte
     int32_t start;         // index in the input of the segment's first byte
     int32_t length;        // bytes in the segment; 0 when no input is left
     int32_t byteIndex;     // the byte of dataCodewords being filled
@@ -41,21 +45,34 @@ class SymbolEncoder {
 public:
     SymbolEncoder();
 
+    // An encoder that lives for one EncodeToMatrix: nothing is cleared here,
+    // since the encode clears its working state itself and reads only the
+    // first length bytes of inputBytes, which the caller has just filled;
+    // outputPath is left unset and must not be used. Saves the in-memory
+    // path clearing 7 KB twice per call.
+    struct ForOneEncode {};
+    explicit SymbolEncoder(ForOneEncode) {}
+
     // Encodes the first length bytes of inputBytes in the smallest version
     // that holds them at the level eccSetting names, and writes the symbol to
-    // outputPath at scale pixels per module. False, with nothing written,
-    // when length is not 1 to 7089, when no version holds the data, when the
-    // scale gives no valid bitmap (negative, or sizes beyond the header's
-    // 32-bit fields) or when memory is short; false, with no file left
+    // outputPath at scale pixels per module. Any status but kEncoded leaves
+    // nothing written: kEmptyInput and kTooLong when length is not 1 to 7089
+    // or no version holds the data, kBadScale when the scale gives no valid
+    // bitmap, kNoMemory when memory is short; kCannotWrite, with no file left
     // behind, when the bitmap cannot be created or written completely.
-    bool EncodeSymbol(int32_t length);
+    EncodeStatus EncodeSymbol(int32_t length);
 
-    // Encodes like EncodeSymbol but writes no file: the finished symbol goes
-    // to modules as side * side colours (1 dark), row-major from the top
-    // left, and its side to *side. modules must hold kMaxModuleCount bytes.
-    bool EncodeModules(int32_t length, uint8_t* modules, int32_t* side);
+    // The whole recipe, shared by the file and the in-memory paths: the
+    // first length bytes of inputBytes to the finished, masked symbol as
+    // plain colours (1 dark). kEncoded, kEmptyInput, kTooLong or kNoMemory.
+    EncodeStatus EncodeToMatrix(int32_t length, EncodedSymbol* symbol);
 
-    // The version and the mask of the last encode that returned true; 0 and 0
+    // For the tests and the benchmark: EncodeToMatrix with the colours
+    // copied to modules (kMaxModuleCount bytes), row-major from the top
+    // left, and the side to *side.
+    EncodeStatus EncodeModules(int32_t length, uint8_t* modules, int32_t* side);
+
+    // The version and the mask of the last encode that returned kEncoded; 0 and 0
     // before the first one.
     int32_t LastVersion() const { return lastVersion_; }
     int32_t LastMask() const { return lastMask_; }
@@ -71,8 +88,7 @@ public:
 
 private:
     void ClearWorkingState();
-    int32_t ChooseVersion(int32_t length);
-    void WriteCodewords(int32_t version, int32_t length);
+    void Remember(const EncodedSymbol& symbol);
     void WriteSegments(StreamState& state, int32_t length);
     void WriteTerminatorAndPad(StreamState& state, int32_t capacity);
 

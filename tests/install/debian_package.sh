@@ -53,7 +53,7 @@ while IFS='|' read -r package paths; do
   [ -z "$stray" ] || fail "$package: files outside /usr: $stray"
 done <<TABLE
 $runtime|./usr/$libdir/libpalvix.so.$version ./usr/$libdir/libpalvix.so.1
-libpalvix-dev|./usr/$libdir/libpalvix.so ./usr/include/palvix.h ./usr/$libdir/pkgconfig/palvix.pc ./usr/$libdir/cmake/Palvix/PalvixConfig.cmake ./usr/$libdir/cmake/Palvix/PalvixTargets.cmake ./usr/share/doc/libpalvix-dev/README.md ./usr/share/doc/libpalvix-dev/payload.md ./usr/share/doc/libpalvix-dev/examples/Tessival.ini
+libpalvix-dev|./usr/$libdir/libpalvix.so ./usr/include/palvix.h ./usr/include/palvix.hpp ./usr/$libdir/pkgconfig/palvix.pc ./usr/$libdir/cmake/Palvix/PalvixConfig.cmake ./usr/$libdir/cmake/Palvix/PalvixTargets.cmake ./usr/share/doc/libpalvix-dev/README.md ./usr/share/doc/libpalvix-dev/payload.md ./usr/share/doc/libpalvix-dev/examples/Tessival.ini
 palvix|./usr/bin/palvix ./usr/share/man/man1/palvix.1.gz
 TABLE
 [[ $libdir == lib/*-linux-gnu* ]] || fail "the library folder is $libdir, not the multiarch one"

@@ -11,6 +11,7 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$stage.log" || { c
 root=$stage/usr/local
 expect_files "$root" \
   include/palvix.h \
+  include/palvix.hpp \
   bin/palvix share/man/man1/palvix.1.gz \
   "$lib/libpalvix.so" "$lib/libpalvix.so.1" "$lib/libpalvix.so.$version" \
   "$lib/pkgconfig/palvix.pc" \
@@ -21,11 +22,11 @@ expect_files "$root" \
   share/doc/libpalvix1/copyright share/doc/libpalvix-dev/copyright share/doc/palvix/copyright
 
 # The shared library is named by its interface version, and exports the six
-# functions and the two string helpers only.
+# functions, the two string helpers and the in-memory symbol functions only.
 soname=$(objdump -p "$root/$lib/libpalvix.so.$version" | awk '$1 == "SONAME" { print $2 }')
 [ "$soname" = libpalvix.so.1 ] || fail "soname is '$soname'"
-exported=$(nm -D --defined-only "$root/$lib/libpalvix.so.$version" | awk '$2 == "T" { print $3 }' | sort | tr '\n' ' ')
-[ "$exported" = "CloseRead EnQrText InitRead MakeQrCode Palvix PalvixFreeString PalvixStringLength SetQrConFile " ] ||
+exported=$(nm -D --defined-only "$root/$lib/libpalvix.so.$version" | awk '$2 == "T" { print $3 }' | LC_ALL=C sort | tr '\n' ' ')
+[ "$exported" = "CloseRead EnQrText InitRead MakeQrCode Palvix PalvixFreeString PalvixStringLength SetQrConFile palvix_encode palvix_free palvix_symbol_bmp palvix_symbol_free palvix_symbol_mask palvix_symbol_module palvix_symbol_side palvix_symbol_version " ] ||
   fail "exported functions: $exported"
 
 grep -qx "prefix=/usr/local" "$root/$lib/pkgconfig/palvix.pc" || fail "palvix.pc does not name the prefix"

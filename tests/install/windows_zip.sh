@@ -50,6 +50,7 @@ check_binaries() {
     [ "$(decode_bitmap "$folder/TempQr.bmp")" = "ZIP $host" ] || fail "$folder/$host's bitmap does not read back"
   done
   rm -f "$folder/TempQr.bmp"
+  check_memory_api "$wine_run" "$cc" "$folder" "$common"
   check_scan "$wine_run" "$folder"
 
   # The version, in the file's properties and from the tool.
@@ -59,6 +60,23 @@ check_binaries() {
   [ "$shown" = "FILEVERSION $version.0 $version $version" ] || fail "version resource of $folder: '$shown'"
   tool=$("$wine_run" "$(windows_path "$folder/palvix.exe")" --version | tr -d '\r')
   [ "$tool" = "palvix $version" ] || fail "$folder/palvix.exe --version: '$tool'"
+}
+
+# check_memory_api WINE_RUN CC FOLDER COMMON_FOLDER: the zip's in-memory
+# example, built against the DLL in FOLDER, encodes from eight threads under
+# Wine, and every symbol has the modules of the bitmap EnQrText writes.
+check_memory_api() {
+  local wine_run=$1 cc=$2 folder=$3 common=$4 level printed
+  "$cc" -Wall -Wextra -Werror -o "$folder/encode_threads.exe" "$common/docs/examples/c/encode_threads.c" \
+    -I"$common" "$folder/libPalvix.dll.a" -loleaut32 || fail "compile encode_threads.c against $folder"
+  for level in L M Q H; do
+    printed=$("$wine_run" "$(windows_path "$folder/encode_threads.exe")" "$(windows_path "$folder/")" \
+      "IN MEMORY UNDER WINE, level $level" "$level" | tr -d '\r') ||
+      fail "$folder/encode_threads.exe, level $level: $printed"
+    [[ $printed == "8 threads: version "*", equal to EnQrText" ]] ||
+      fail "$folder/encode_threads.exe, level $level printed '$printed'"
+  done
+  rm -f "$folder/encode_threads.exe" "$folder/encode_threads.ini" "$folder/encode_threads.bmp"
 }
 
 # check_scan WINE_RUN FOLDER: the host in FOLDER reacts to a scan. The
@@ -129,7 +147,7 @@ zip=$work/$name.zip
 [ -f "$zip" ] || fail "no $zip"
 unzip -q "$zip" -d "$work/unpacked"
 top=$work/unpacked/$name
-expect_files "$top" palvix.h Tessival.ini README.txt LICENSE docs/CHANGELOG.md docs/README.md \
+expect_files "$top" palvix.h palvix.hpp Tessival.ini README.txt LICENSE docs/CHANGELOG.md docs/README.md \
   docs/payload.md docs/examples/c/example_host.c
 grep -q "Copyright (c) 2026 the Palvix developers" "$top/LICENSE" || fail "LICENSE names no copyright"
 grep -q "EnQrText" "$top/README.txt" || fail "README.txt shows no first lines of a host program"
@@ -139,7 +157,7 @@ if [ -n "$win64_tree" ]; then
   for file in Palvix.dll palvix.exe Palvix.def Palvix.lib libPalvix.dll.a; do
     [ ! -e "$top/$file" ] || fail "$file lies above x86/ and x64/"
   done
-  for file in palvix.h Tessival.ini docs; do
+  for file in palvix.h palvix.hpp Tessival.ini docs; do
     [ ! -e "$top/x86/$file" ] && [ ! -e "$top/x64/$file" ] || fail "$file lies inside a width's folder"
   done
   check_binaries "$build" "$top/x86" "$top"

@@ -19,7 +19,7 @@ Grid EncodeToGrid(const std::string& input, int32_t eccSetting, const std::strin
     auto encoder = encodertest::MakeEncoder(input, eccSetting, 1);
     encodertest::SetOutputPath(*encoder, path);
     Grid grid;
-    if (!encoder->EncodeSymbol(encodertest::Length(input))) return grid;
+    if (encoder->EncodeSymbol(encodertest::Length(input)) != EncodeStatus::kEncoded) return grid;
     grid.modules = encodertest::ModulesOfBitmap(testfiles::ReadFile(path), &grid.side);
     grid.version = encoder->LastVersion();
     grid.mask = encoder->LastMask();

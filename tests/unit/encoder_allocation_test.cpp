@@ -59,12 +59,16 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(bl
 namespace {
 
 // Runs one encode (a version 8 symbol) inside the watch window.
-bool WatchedEncode(SymbolEncoder& encoder, int refuseIndex, int* allocations) {
+EncodeStatus WatchedEncodeStatus(SymbolEncoder& encoder, int refuseIndex, int* allocations) {
     watch = {true, 0, refuseIndex};
-    bool encoded = encoder.EncodeSymbol(150);
+    EncodeStatus status = encoder.EncodeSymbol(150);
     *allocations = watch.count;
     watch = {};
-    return encoded;
+    return status;
+}
+
+bool WatchedEncode(SymbolEncoder& encoder, int refuseIndex, int* allocations) {
+    return WatchedEncodeStatus(encoder, refuseIndex, allocations) == EncodeStatus::kEncoded;
 }
 
 TEST(EncoderAllocation, ExactlyThreeAllocationsPerEncode) {
@@ -83,7 +87,8 @@ TEST(EncoderAllocation, RefusedAllocationLeavesTheFileAsItWas) {
     encodertest::SetOutputPath(*encoder, path);
     for (int refused : {0, 1, 2}) {  // matrix, scratch matrix, row buffer
         int allocations = 0;
-        EXPECT_FALSE(WatchedEncode(*encoder, refused, &allocations)) << "refused " << refused;
+        EXPECT_EQ(WatchedEncodeStatus(*encoder, refused, &allocations), EncodeStatus::kNoMemory)
+            << "refused " << refused;
         EXPECT_EQ(encoder->LastVersion(), 0);
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << "refused " << refused;
     }

@@ -85,7 +85,7 @@ TEST(EncoderBitmap, SymbolTopLeftIsTheLastRowsInTheFile) {
     testfiles::TempDir dir;
     auto encoder = encodertest::MakeEncoder("HELLO", 15, 2);
     encodertest::SetOutputPath(*encoder, dir.Path("finder.bmp"));
-    ASSERT_TRUE(encoder->EncodeSymbol(5));
+    ASSERT_EQ(encoder->EncodeSymbol(5), EncodeStatus::kEncoded);
     std::string file = testfiles::ReadFile(dir.Path("finder.bmp"));
     ASSERT_EQ(file.size(), 62u + 8 * 42);
     auto rowFromTop = [&](int32_t y) { return static_cast<uint8_t>(file[62 + (41 - y) * 8]); };
@@ -114,7 +114,7 @@ TEST(EncoderBitmap, UnwritableScaleLeavesTheFileAsItWas) {
     for (int32_t scale : {-1, -1000, 6242, std::numeric_limits<int32_t>::max()}) {
         auto encoder = encodertest::MakeEncoder("HELLO", 15, scale);
         encodertest::SetOutputPath(*encoder, path);
-        EXPECT_FALSE(encoder->EncodeSymbol(5)) << "scale " << scale;
+        EXPECT_NE(encoder->EncodeSymbol(5), EncodeStatus::kEncoded) << "scale " << scale;
         EXPECT_EQ(encoder->LastVersion(), 0);
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << "scale " << scale;
     }

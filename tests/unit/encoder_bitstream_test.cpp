@@ -100,7 +100,7 @@ TEST(EncoderBitStream, DataCodewordsOfWholeEncodes) {
         SCOPED_TRACE(c.input);
         auto encoder = encodertest::MakeEncoder(c.input, c.eccSetting);
         encodertest::SetOutputPath(*encoder, dir.Path("symbol.bmp"));
-        ASSERT_TRUE(encoder->EncodeSymbol(encodertest::Length(c.input)));
+        ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(c.input)), EncodeStatus::kEncoded);
         EXPECT_EQ(encoder->LastVersion(), 1);
         std::vector<int> written(encoder->dataCodewords,
                                  encoder->dataCodewords + c.codewords.size());
@@ -118,7 +118,7 @@ TEST(EncoderBitStream, StreamThatFillsTheCapacityHasNoTerminator) {
     testfiles::TempDir dir;
     auto encoder = encodertest::MakeEncoder(digits, 7);
     encodertest::SetOutputPath(*encoder, dir.Path("full.bmp"));
-    ASSERT_TRUE(encoder->EncodeSymbol(7089));
+    ASSERT_EQ(encoder->EncodeSymbol(7089), EncodeStatus::kEncoded);
     EXPECT_EQ(encoder->LastVersion(), 40);
     std::string bits = BitString(encoder->dataCodewords, 8 * kMaxDataCodewords);
     EXPECT_EQ(bits.substr(0, 18), WithoutSpaces("0001 01101110110001"));  // count 7089

@@ -29,7 +29,7 @@ const std::string kSample = "HELLO WORLD 0123456789 hello";
 bool EncodeSampleTo(const std::string& path, int32_t scale = 1) {
     auto encoder = MakeEncoder(kSample, 15, scale);
     SetOutputPath(*encoder, path);
-    return encoder->EncodeSymbol(encodertest::Length(kSample));
+    return encoder->EncodeSymbol(encodertest::Length(kSample)) == EncodeStatus::kEncoded;
 }
 
 TEST(EncoderFailure, NoSymbolForTheData) {
@@ -54,17 +54,48 @@ TEST(EncoderFailure, NoSymbolForTheData) {
         SetOutputPath(*encoder, dir.Path("earlier.bmp"));
         encoder->eccSetting = 15;
         std::memcpy(encoder->inputBytes, kSample.data(), kSample.size());
-        ASSERT_TRUE(encoder->EncodeSymbol(encodertest::Length(kSample)));
+        ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(kSample)), EncodeStatus::kEncoded);
         int32_t earlierVersion = encoder->LastVersion();
 
         std::memcpy(encoder->inputBytes, c.input.data(), c.input.size());
         encoder->eccSetting = c.eccSetting;
         SetOutputPath(*encoder, path);
-        EXPECT_FALSE(encoder->EncodeSymbol(c.length)) << c.name;
+        EXPECT_NE(encoder->EncodeSymbol(c.length), EncodeStatus::kEncoded) << c.name;
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << c.name;
         EXPECT_EQ(encoder->LastVersion(), earlierVersion) << c.name;
         for (uint8_t codeword : encoder->dataCodewords) ASSERT_EQ(codeword, 0) << c.name;
         for (const RsBlock& block : encoder->rsBlocks) ASSERT_EQ(block.dataCount, 0) << c.name;
+    }
+}
+
+// Each way of failing gives its own reason, so that a caller can say why.
+TEST(EncoderFailure, EachFailureGivesItsReason) {
+    testfiles::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string input;
+        int32_t length;
+        int32_t eccSetting;
+        int32_t scale;
+        std::string path;
+        EncodeStatus status;
+    };
+    const std::string fine = dir.Path("fine.bmp");
+    const Case cases[] = {
+        {"encoded", kSample, encodertest::Length(kSample), 15, 1, fine, EncodeStatus::kEncoded},
+        {"nothing to encode", "", 0, 15, 1, fine, EncodeStatus::kEmptyInput},
+        {"negative count", "A", -1, 15, 1, fine, EncodeStatus::kEmptyInput},
+        {"count beyond the input buffer", "A", kMaxInputBytes + 1, 15, 1, fine, EncodeStatus::kTooLong},
+        {"2954 bytes at L", std::string(2954, 'a'), 2954, 7, 1, fine, EncodeStatus::kTooLong},
+        {"negative scale", kSample, encodertest::Length(kSample), 15, -1, fine, EncodeStatus::kBadScale},
+        {"file beyond 2 GB", kSample, encodertest::Length(kSample), 15, 6242, fine, EncodeStatus::kBadScale},
+        {"missing folder", kSample, encodertest::Length(kSample), 15, 1,
+         dir.Path("missing") + testfiles::kSeparator + "symbol.bmp", EncodeStatus::kCannotWrite},
+    };
+    for (const Case& c : cases) {
+        auto encoder = MakeEncoder(c.input, c.eccSetting, c.scale);
+        SetOutputPath(*encoder, c.path);
+        EXPECT_EQ(encoder->EncodeSymbol(c.length), c.status) << c.name;
     }
 }
 
@@ -82,7 +113,7 @@ TEST(EncoderFailure, LevelFollowsTheSettingEveryTime) {
     for (const Case& c : cases) {
         encoder->eccSetting = c.eccSetting;
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(encoder->EncodeSymbol(encodertest::Length(kSample)));
+            ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(kSample)), EncodeStatus::kEncoded);
             EXPECT_EQ(encoder->eccLevel, c.level) << "setting " << c.eccSetting;
             EXPECT_EQ(encoder->eccSetting, c.eccSetting);
         }

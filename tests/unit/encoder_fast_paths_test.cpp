@@ -229,7 +229,7 @@ TEST(EncoderFastPaths, MaskChoiceMatchesThePlainPenalty) {
             input += static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
         auto encoder = encodertest::MakeEncoder(input, settings[trial % 4]);
         int32_t side = 0;
-        ASSERT_TRUE(encoder->EncodeModules(length, modules, &side));
+        ASSERT_EQ(encoder->EncodeModules(length, modules, &side), EncodeStatus::kEncoded);
         ASSERT_EQ(encoder->LastMask(), PlainMaskChoice(*encoder)) << "trial " << trial;
     }
 }

@@ -112,7 +112,7 @@ TEST(EncoderMasking, TiesGoToTheLowerMask) {
         SCOPED_TRACE(c.input);
         auto encoder = encodertest::MakeEncoder(c.input);
         encodertest::SetOutputPath(*encoder, dir.Path("tie.bmp"));
-        ASSERT_TRUE(encoder->EncodeSymbol(encodertest::Length(c.input)));
+        ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(c.input)), EncodeStatus::kEncoded);
         std::vector<int32_t> scores = MaskScores(*encoder);
         int32_t lowest = *std::min_element(scores.begin(), scores.end());
         ASSERT_EQ(scores[c.lowerMask], lowest);

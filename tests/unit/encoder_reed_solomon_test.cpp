@@ -120,12 +120,12 @@ TEST(EncoderReedSolomon, NextEncodeStartsFromNothing) {
     std::string small = "HELLO WORLD";
     auto both = encodertest::MakeEncoder(large, 30);
     encodertest::SetOutputPath(*both, dir.Path("both.bmp"));
-    ASSERT_TRUE(both->EncodeSymbol(encodertest::Length(large)));
+    ASSERT_EQ(both->EncodeSymbol(encodertest::Length(large)), EncodeStatus::kEncoded);
     std::memcpy(both->inputBytes, small.data(), small.size());
-    ASSERT_TRUE(both->EncodeSymbol(encodertest::Length(small)));
+    ASSERT_EQ(both->EncodeSymbol(encodertest::Length(small)), EncodeStatus::kEncoded);
     auto alone = encodertest::MakeEncoder(small, 30);
     encodertest::SetOutputPath(*alone, dir.Path("alone.bmp"));
-    ASSERT_TRUE(alone->EncodeSymbol(encodertest::Length(small)));
+    ASSERT_EQ(alone->EncodeSymbol(encodertest::Length(small)), EncodeStatus::kEncoded);
     EXPECT_EQ(std::memcmp(both->dataCodewords, alone->dataCodewords, kMaxDataCodewords), 0);
     EXPECT_EQ(std::memcmp(both->eccCodewords, alone->eccCodewords, kMaxEccCodewords), 0);
     EXPECT_EQ(std::memcmp(both->rsBlocks, alone->rsBlocks, sizeof both->rsBlocks), 0);

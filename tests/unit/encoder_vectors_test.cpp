@@ -44,7 +44,7 @@ TEST(EncoderVectors, EveryRowGivesItsBitmapExactly) {
         auto encoder = encodertest::MakeEncoder(input, row.eccSetting, row.scale);
         std::string out = dir.Path(row.name + ".bmp");
         encodertest::SetOutputPath(*encoder, out);
-        bool encoded = encoder->EncodeSymbol(encodertest::Length(input));
+        bool encoded = encoder->EncodeSymbol(encodertest::Length(input)) == EncodeStatus::kEncoded;
         if (row.expected == "fail") {
             EXPECT_FALSE(encoded);
             EXPECT_FALSE(testfiles::Exists(out));

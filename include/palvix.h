@@ -2,10 +2,14 @@
  * Palvix: QR Code symbols as 1-bit BMP files, and scans read back from a
  * serial-port barcode scanner.
  *
- * The six functions below are the whole interface. On Windows they are the
- * undecorated stdcall exports of Palvix.dll; on Linux they are C functions of
- * libpalvix.so. Text arguments are zero-terminated single-byte strings (the
- * ANSI code page on Windows, bytes as they are on Linux).
+ * Two interfaces. The six functions first below are the one that existing
+ * host programs call: settings from Tessival.ini, a bitmap file for every
+ * symbol, one encode at a time. On Windows they are the undecorated stdcall
+ * exports of Palvix.dll; on Linux they are C functions of libpalvix.so. Text
+ * arguments are zero-terminated single-byte strings (the ANSI code page on
+ * Windows, bytes as they are on Linux). After them, the in-memory symbol
+ * functions (palvix_encode and its companions) for new programs: options per
+ * call, the symbol in memory, any number of threads at once.
  *
  * Results of the encoding functions
  *   EnQrText, Palvix and MakeQrCode return the path of the bitmap they wrote,

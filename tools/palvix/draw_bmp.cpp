@@ -19,6 +19,7 @@ bool DrawBmp(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes,
             colours[static_cast<std::size_t>(y) * side + x] =
                 grid.DarkWithMargin(x, y, style.margin) != style.invert;
     bytes->assign(static_cast<std::size_t>(layout.fileSize), '\0');
-    RenderBitmap(colours.data(), side, style.scale, layout, reinterpret_cast<uint8_t*>(bytes->data()));
+    RenderFramedBitmap(colours.data(), side, style.scale, 0, layout,
+                       reinterpret_cast<uint8_t*>(bytes->data()));
     return true;
 }

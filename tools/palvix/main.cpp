@@ -7,6 +7,7 @@
 
 #include "boundary/encoding_entry.h"
 #include "boundary/qr_encoder.h"
+#include "encoder/symbol_encoder.h"
 #include "file_access.h"
 #include "listen_command.h"
 #include "module_grid.h"
@@ -133,9 +134,11 @@ int RunEncode(const Options& options) {
     if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
     Input input;
     if (!Gather(encoder, options, &input, &error)) return Fail(error, 1);
+    int32_t level = EccLevelFromSetting(encoder.eccSetting);
     ModuleGrid grid;
-    if (!EncodeGrid(encoder, input.taken, &grid))
-        return Fail(ExplainFailure(encoder, input.taken, input.given, input.what), 1);
+    palvix::Status status = EncodeGrid(encoder.inputBytes, input.taken, LevelName(level)[0], &grid);
+    if (status != palvix::Status::kOk)
+        return Fail(ExplainFailure(status, encoder.inputBytes, input.taken, level, input.given, input.what), 1);
 
     DrawStyle style;
     style.scale = encoder.scale;
@@ -154,7 +157,7 @@ int RunEncode(const Options& options) {
     if (input.given > static_cast<uint64_t>(input.taken))
         std::fprintf(stderr, "palvix: %s has %llu bytes; only the first %d are encoded\n",
                      input.what.c_str(), static_cast<unsigned long long>(input.given), input.taken);
-    if (options.info) PrintSymbolInfo(encoder, input.taken, report);
+    if (options.info) PrintSymbolInfo(encoder.inputBytes, input.taken, level, grid, report);
     if (options.show && !toStandardOutput) ShowSymbol(grid, options);
     return 0;
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/qr_encoder.h"
+#include "palvix.hpp"
 
 struct ModuleGrid {
     int side = 0;
+    int version = 0;
+    int mask = 0;
     std::vector<uint8_t> modules;  // side * side, row-major from the top left, 1 dark
 
     bool Dark(int x, int y) const { return modules[static_cast<std::size_t>(y) * side + x] != 0; }
@@ -20,6 +22,7 @@ struct ModuleGrid {
     }
 };
 
-// Encodes the first length bytes of the encoder's inputBytes at its level,
-// as the library's exports would, into grid. False when they make no symbol.
-bool EncodeGrid(QrEncoder& encoder, int32_t length, ModuleGrid* grid);
+// Encodes length bytes at level ('L', 'M', 'Q' or 'H') through the library's
+// in-memory symbol functions, which give the symbol the exports would write
+// for them, into grid. The status says why there is none.
+palvix::Status EncodeGrid(const uint8_t* data, int32_t length, char level, ModuleGrid* grid);

@@ -25,17 +25,16 @@ const char* LevelName(int32_t level) {
     return level >= 0 && level < 4 ? kNames[level] : "?";
 }
 
-void PrintSymbolInfo(const QrEncoder& encoder, int32_t length, std::FILE* out) {
-    int32_t level = EccLevelFromSetting(encoder.eccSetting);
+void PrintSymbolInfo(const uint8_t* input, int32_t length, int32_t level, const ModuleGrid& grid,
+                     std::FILE* out) {
     int32_t dataBits = 0;
-    int32_t version = SelectVersion(encoder.inputBytes, length, level, &dataBits);
-    std::fprintf(out, "version:   %d (%d x %d modules)\n", encoder.LastVersion(),
-                 4 * encoder.LastVersion() + 17, 4 * encoder.LastVersion() + 17);
+    int32_t version = SelectVersion(input, length, level, &dataBits);
+    std::fprintf(out, "version:   %d (%d x %d modules)\n", grid.version, grid.side, grid.side);
     std::fprintf(out, "level:     %s\n", LevelName(level));
-    std::fprintf(out, "mask:      %d\n", encoder.LastMask());
+    std::fprintf(out, "mask:      %d\n", grid.mask);
     std::fputs("segments: ", out);
     const char* separator = " ";
-    ForEachSegment(encoder.inputBytes, length, [&](const Segment& segment) {
+    ForEachSegment(input, length, [&](const Segment& segment) {
         std::fprintf(out, "%s%s %d", separator, ModeName(segment.mode), segment.length);
         separator = ", ";
     });
@@ -56,13 +55,15 @@ int32_t MostBytesThatFit(const uint8_t* input, int32_t length, int32_t level) {
     return fits;
 }
 
-std::string ExplainFailure(const QrEncoder& encoder, int32_t length, uint64_t givenLength,
-                           const std::string& what) {
-    if (length == 0) return "nothing to encode: " + what + " is empty";
-    int32_t level = EccLevelFromSetting(encoder.eccSetting);
-    if (Fits(encoder.inputBytes, length, level))
-        return "not enough memory to build the symbol";
-    return what + " is too long for level " + LevelName(level) + ": " +
-           std::to_string(givenLength) + " bytes, the most is " +
-           std::to_string(MostBytesThatFit(encoder.inputBytes, length, level));
+std::string ExplainFailure(palvix::Status status, const uint8_t* input, int32_t length,
+                           int32_t level, uint64_t givenLength, const std::string& what) {
+    switch (status) {
+        case palvix::Status::kEmpty: return "nothing to encode: " + what + " is empty";
+        case palvix::Status::kTooLong:
+            return what + " is too long for level " + LevelName(level) + ": " +
+                   std::to_string(givenLength) + " bytes, the most is " +
+                   std::to_string(MostBytesThatFit(input, length, level));
+        case palvix::Status::kNoMemory: return "not enough memory to build the symbol";
+        default: return std::string("the symbol could not be made: ") + palvix::Describe(status);
+    }
 }

@@ -165,7 +165,10 @@ TEST_F(ReaderLifecycle, RestartRightAfterCloseReadFindsThePortClosed) {
     });
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(Start(dir.Folder(), round % 2 == 0), 1) << "the port opens again";
+        if (Start(dir.Folder(), round % 2 == 0) != 1) {
+            ADD_FAILURE() << "the port does not open again";
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(round % 25));
         EXPECT_EQ(Stop(), 1);
         EXPECT_TRUE(PortClosed()) << "the port is closed when CloseRead returns";

@@ -53,19 +53,6 @@ bool ConfigurePort(int port, int32_t baudRate) {
     return tcsetattr(port, TCSANOW, &settings) == 0;
 }
 
-// A Windows port name, COMn (any case, n from 1), names the device Wine
-// gives it, /dev/ttyS(n-1), so that a settings file made on Windows works
-// unchanged and the default COM1 is the first serial port. Any other name is
-// the device's path. False when name is no COMn.
-bool WindowsPortDevice(const char* name, char (&device)[32]) {
-    if (strncasecmp(name, "COM", 3) != 0) return false;
-    const char* digits = name + 3;
-    std::size_t count = std::strspn(digits, "0123456789");
-    if (count == 0 || count > 4 || digits[count] != '\0' || digits[0] == '0') return false;
-    std::snprintf(device, sizeof device, "/dev/ttyS%d", std::atoi(digits) - 1);
-    return true;
-}
-
 // The exclusive flag stays on the terminal after the close (a
 // pseudo-terminal lives on while its other end is open): cleared first, or
 // no ordinary user could open the port again.
@@ -76,9 +63,18 @@ void ClosePortDescriptor(int port) {
 
 }  // namespace
 
+bool ComPortDevice(const char* name, char (&device)[32]) {
+    if (strncasecmp(name, "COM", 3) != 0) return false;
+    const char* digits = name + 3;
+    std::size_t count = std::strspn(digits, "0123456789");
+    if (count == 0 || count > 4 || digits[count] != '\0' || digits[0] == '0') return false;
+    std::snprintf(device, sizeof device, "/dev/ttyS%d", std::atoi(digits) - 1);
+    return true;
+}
+
 PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
     char device[32];
-    if (WindowsPortDevice(name, device)) name = device;
+    if (ComPortDevice(name, device)) name = device;
     int port = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port < 0) return nullptr;
     // Unshared, as the port is on Windows: nobody else may open it meanwhile.

@@ -28,8 +28,9 @@ constexpr std::size_t kPortReadSize = kPortNameSize + 1;
 constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartFile - 1);
 
 // A read ends at once on the stop signal, and its thread then closes the
-// port it holds: a stop waits for that, so that the port is closed when
-// CloseRead returns and the next InitRead can open it. The bound only keeps
+// port it holds and writes out the frame in hand: a stop waits for that, so
+// that the port is closed when CloseRead returns and the next InitRead can
+// open it, and the old thread never writes over the next start's files. The bound only keeps
 // a system that never ends the read from holding the host.
 constexpr uint32_t kPortHandBackMs = 2000;
 
@@ -59,9 +60,10 @@ void RunReader(void* argument) {
     run->reader->ReadLoop(*run);
 }
 
-// Waits until the thread has closed the port it held in a read.
+// Waits until the thread has closed the port it held in a read and written
+// out the frame it had in hand.
 void WaitForPortHandBack(const ReaderRun& run) {
-    for (uint32_t waited = 0; !run.portClosedByThread && waited < kPortHandBackMs; ++waited)
+    for (uint32_t waited = 0; !run.handedBack && waited < kPortHandBackMs; ++waited)
         platform::SleepMs(1);
 }
 
@@ -200,8 +202,11 @@ void ScanReader::ReadLoop(ReaderRun& run) {
                  : ReadFromPort(run, frame + length, kFrameCapacity - length, &count);
         if (outcome == platform::ReadOutcome::kStopped) {
             // The frame in hand is written out; the host, which has stopped
-            // the reader, is not told any more.
+            // the reader, is not told any more. A CloseRead that took the
+            // port back from this read waits for this too: once it returns,
+            // this thread writes no more, and the files are the next start's.
             if (length > 0) SplitFrame(frame, length);
+            run.handedBack = true;
             return;
         }
         if (outcome == platform::ReadOutcome::kBytes) {
@@ -234,9 +239,9 @@ platform::ReadOutcome ScanReader::ReadFromPort(ReaderRun& run, uint8_t* bytes, u
                                         : platform::ReadOutcome::kNoByte;
     expected = PortUse::kInRead;
     if (run.portUse.compare_exchange_strong(expected, PortUse::kFree)) return outcome;
-    // CloseRead took the port back during the read, and waits for this.
+    // CloseRead took the port back during the read, and waits for it to be
+    // closed (and for the frame in hand to be written out).
     if (port != nullptr) platform::CloseSerialPort(port);
-    run.portClosedByThread = true;
     return platform::ReadOutcome::kStopped;
 }
 

@@ -167,7 +167,14 @@ bool ScanReader::StopThread(StopOccasion occasion) {
         return false;
     }
 #endif
+    // (Not at a Windows unload: under the loader lock the thread's file
+    // calls may have to wait for the loader, and the unload waits for the
+    // thread's end anyway.)
+#ifdef _WIN32
+    if (portGoesWithThread && occasion == StopOccasion::kCall) WaitForPortHandBack(*run);
+#else
     if (portGoesWithThread) WaitForPortHandBack(*run);
+#endif
     // A handler on the reader thread itself (Linux) stops it as it returns.
     bool self = platform::IsCurrentThread(thread);
     if (occasion == StopOccasion::kProcessEnd) {

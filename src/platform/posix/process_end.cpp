@@ -10,6 +10,10 @@
 // the C library on a semaphore of the heap: neither lies in this library, so
 // it stays sound after the library has been unloaded.
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
+// The semaphore stays for the process's life by design, also after an
+// unload (one per load that started the reader): the leak checker of a
+// sanitizer build is told so.
+extern "C" void __lsan_ignore_object(const void* object) __attribute__((weak));
 
 namespace platform {
 
@@ -24,6 +28,7 @@ void WatchForProcessEnd() {
         delete seen;
         return;
     }
+    if (__lsan_ignore_object != nullptr) __lsan_ignore_object(seen);
     __cxa_atexit(reinterpret_cast<void (*)(void*)>(reinterpret_cast<void*>(&sem_post)), seen, nullptr);
     exitSeen = seen;
 }

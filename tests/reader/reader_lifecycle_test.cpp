@@ -505,6 +505,9 @@ TEST_F(ReaderHostProcess, UnloadWhileTheHandlerRuns) {
 // Returning from main while a handler of 3 seconds runs: nothing waits for
 // the handler at exit.
 TEST_F(ReaderHostProcess, ExitWhileTheHandlerRunsIsPrompt) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the ThreadSanitizer build keeps no watch for the process's exit";
+#endif
     HostRun run = RunLifeHost(line, {"exit", "3000"}, "exiting");
     EXPECT_EQ(run.status, 0) << run.printed;
     EXPECT_LT(run.fromMark, 1500ms) << run.printed;
@@ -514,6 +517,9 @@ TEST_F(ReaderHostProcess, ExitWhileTheHandlerRunsIsPrompt) {
 // interpreter does to its callback threads at shutdown): the exit does not
 // wait for a signal that thread can no longer give.
 TEST_F(ReaderHostProcess, ExitAfterTheHandlerEndedItsThread) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the ThreadSanitizer build keeps no watch for the process's exit";
+#endif
     HostRun run = RunLifeHost(line, {"exit-ended"}, "exiting");
     EXPECT_EQ(run.status, 0) << run.printed;
     EXPECT_LT(run.fromMark, 5000ms) << run.printed;

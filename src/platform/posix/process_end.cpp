@@ -22,6 +22,12 @@ sem_t* exitSeen = nullptr;  // on the heap: outlives the library
 }  // namespace
 
 void WatchForProcessEnd() {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's stand-in for __cxa_atexit calls a handler that has no
+    // library of its own without its argument: no watch in that build, whose
+    // exit then waits as an unload does.
+    return;
+#endif
     if (exitSeen != nullptr) return;
     auto* seen = new (std::nothrow) sem_t;
     if (seen == nullptr || sem_init(seen, 0, 0) != 0) {

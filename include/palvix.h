@@ -94,15 +94,27 @@ PalvixString PALVIX_CALL MakeQrCode(const char* textPath, const char* imagePath,
 int32_t PALVIX_CALL SetQrConFile(const char* path);
 
 /* Starts the scanner reader on the port named in Tessival.ini ([SCAN] Port,
- * Baudrate) beside the host program; scans are written as temp.txt, temp.img
- * and temp.oth in folder (a plain prefix: end it with the separator; an empty
- * or NULL folder keeps the one before, at first the host program's folder).
+ * Baudrate); scans are written as temp.txt, temp.img and temp.oth in folder
+ * (a plain prefix: end it with the separator; an empty or NULL folder keeps
+ * the one before, at first the host program's folder).
+ * Tessival.ini, for the reader's [SCAN] as for the encoder's [QR], is read
+ * when the library loads from beside the host program; when there is none
+ * there, from beside the library itself; on Linux then from the user's
+ * configuration folder, $XDG_CONFIG_HOME/palvix/ (by default
+ * ~/.config/palvix/). A file beside the host program always wins.
+ * Port: on Windows a device name, cut to its first 11 characters. On Linux a
+ * device path of up to 259 characters (/dev/ttyUSB0, /dev/ttyACM0,
+ * /dev/serial/by-id/...), refused rather than cut when longer; COMn names
+ * /dev/ttyS(n-1), as under Wine, so the default COM1 is the first serial
+ * port and a settings file from Windows works unchanged. Linux opens the
+ * port exclusively (TIOCEXCL) and clears the flag again as it closes it.
  * The port is set to 8 data bits, no parity, one stop bit at Baudrate; a scan
  * ends after 200 ms of silence. Returns 1 when the reader runs, 0 when it
  * could not start: the port does not open ("can't open PORT " in a message
  * box captioned "Error" on Windows, on standard error on Linux), or folder
  * has more than 251 characters and leaves no room for the file names (then
- * nothing changes). Called while the reader runs, it takes the new folder
+ * nothing changes). The host program's folder, used when folder is empty, is
+ * held to the same rule: one of more than 251 characters gives 0. Called while the reader runs, it takes the new folder
  * and window for the next scan and keeps the port open.
  * Baudrate differs between the platforms: Windows passes any value on to the
  * driver, while Linux can set only the speeds termios has (50 ... 921600) and
@@ -110,7 +122,19 @@ int32_t PALVIX_CALL SetQrConFile(const char* path);
 int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
 
 /* Stops the reader and closes the port; always returns 1. Returns at once:
- * it waits at most 10 ms for the reader thread, which then ends by itself. */
+ * it waits at most 10 ms for the reader thread, which then ends by itself.
+ * The port is closed when CloseRead returns (a read in progress ends at once
+ * and hands the port back first), so an InitRead right after it opens the
+ * port again: a host's "reconnect" is CloseRead, then InitRead.
+ * Unloading the library right after CloseRead is safe while a scan is still
+ * being handled: the reader thread keeps the library loaded until it has
+ * ended (Windows: it drops its reference as it ends; Linux: a library whose
+ * thread CloseRead had to let go stays mapped until the process ends, and a
+ * later dlclose of it changes nothing). Unloading while the reader runs
+ * stops it as CloseRead does; on Linux, where the library cannot be kept
+ * mapped once dlclose has begun, that unload waits until a running handler
+ * has returned, so call CloseRead first. Nothing is waited for at process
+ * exit. */
 int32_t PALVIX_CALL CloseRead(void);
 
 #ifndef _WIN32

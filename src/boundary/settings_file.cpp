@@ -2,13 +2,11 @@
 
 #include "boundary/host_folder.h"
 #include "boundary/path_field.h"
+#include "boundary/settings_location.h"
 
 SettingsFile::SettingsFile() {
     hostFolderUsable_ = FindHostFolder(hostFolder);
-    if (hostFolderUsable_)
-        JoinToField(settingsPath, hostFolder, kSettingsFileName);
-    else
-        CopyToField(settingsPath, "");
+    FindSettingsFile(hostFolder, hostFolderUsable_, settingsPath);
 }
 
 int32_t SettingsFile::SetConfigPath(const char* path) {

@@ -22,6 +22,18 @@ inline constexpr char kPathSeparator = '/';
 // needed size bytes or more (the buffer then holds no usable path).
 uint32_t ExecutablePath(char* buffer, uint32_t size);
 
+// The full path of the file this library was loaded from (for a program
+// linked with it: the program's), as ExecutablePath gives its own.
+uint32_t LibraryPath(char* buffer, uint32_t size);
+
+// The user's own folder for this library's settings, ending in the
+// separator: $XDG_CONFIG_HOME/palvix/ or ~/.config/palvix/ on Linux. False
+// on Windows, and when it is unknown or does not fit.
+bool UserSettingsFolder(char (&folder)[260]);
+
+// True when something of that name exists (a file, a folder, a device).
+bool FileExists(const char* path);
+
 // Private-profile (INI) reads with the Windows rules; see profile.cpp.
 uint32_t ProfileInt(const char* section, const char* key, int32_t defaultValue,
                     const char* file);

@@ -26,8 +26,10 @@ void ResumeStartedThread(ThreadHandle thread);
 bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds);
 
 // Lets the thread end by itself once its entry returns (at once if it has),
-// and releases the handle. On Windows the thread keeps the library loaded
-// until it has ended, so no code of the library runs after it is unmapped.
+// and releases the handle. No code of the library runs after it is
+// unmapped: on Windows the thread keeps the library loaded until it has
+// ended; on Linux a thread let go before its end keeps the library mapped
+// for the rest of the process.
 void LetThreadEnd(ThreadHandle thread);
 
 // At unload, for a thread whose entry has returned: makes sure it never runs
@@ -38,5 +40,8 @@ void EndThreadAtUnload(ThreadHandle thread);
 
 // True when called on that thread itself.
 bool IsCurrentThread(ThreadHandle thread);
+
+// Lets the calling thread sleep.
+void SleepMs(uint32_t milliseconds);
 
 }  // namespace platform

@@ -15,6 +15,14 @@ using PortHandle = void*;
 // settings (on Linux also a baudRate that termios has no speed for).
 PortHandle OpenSerialPort(const char* name, int32_t baudRate);
 
+#ifndef _WIN32
+// A Windows port name, COMn (any case, n from 1), names the device that Wine
+// gives it, /dev/ttyS(n-1): a settings file made on Windows works unchanged,
+// and the default COM1 is the first serial port. Any other name is the
+// device's path. False, leaving device alone, when name is no COMn.
+bool ComPortDevice(const char* name, char (&device)[32]);
+#endif
+
 // Discards whatever is still queued in either direction and closes the port.
 void CloseSerialPort(PortHandle port);
 

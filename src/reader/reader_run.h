@@ -28,6 +28,9 @@ struct ReaderRun {
     // Raised once by CloseRead; the thread stops at its next look.
     std::atomic<bool> stopRequested{false};
     std::atomic<PortUse> portUse{PortUse::kFree};
+    // Set by the thread once it has closed a port taken back during its read
+    // and written out the frame it had in hand.
+    std::atomic<bool> handedBack{false};
     std::atomic<int> holders{2};
 
     void LetGo() {

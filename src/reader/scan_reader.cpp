@@ -6,22 +6,43 @@
 #include "boundary/host_folder.h"
 #include "boundary/path_field.h"
 #include "boundary/settings_file.h"
+#include "boundary/settings_location.h"
 #include "platform/part_file.h"
 #include "platform/platform.h"
+#include "platform/process_end.h"
 #include "reader/frame_layout.h"
 #include "reader/reader_run.h"
 
 namespace {
 
+// Windows reads Port into 12 bytes, so a longer value is cut to 11
+// characters, as it always was. Linux takes a device path as long as the
+// path fields, and reads one byte more to see a longer one.
+#ifdef _WIN32
+constexpr std::size_t kPortReadSize = 12;
+#else
+constexpr std::size_t kPortReadSize = kPortNameSize + 1;
+#endif
+
 // The longest folder that still leaves room for every part-file name.
 constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartFile - 1);
 
-// While the library unloads, a thread that is still writing a frame out when
-// kStopWaitMs have passed is given this long more to reach a point where it
-// holds nothing: ending it forcibly in the middle of a file call could leave
-// a lock of the system held, and letting it run on would run code that is
-// about to go away. Linux cannot end a thread from outside at all, so there
-// the reader waits for it.
+// A read ends at once on the stop signal, and its thread then closes the
+// port it holds and writes out the frame in hand: a stop waits for that, so
+// that the port is closed when CloseRead returns and the next InitRead can
+// open it, and the old thread never writes over the next start's files. The bound only keeps
+// a system that never ends the read from holding the host.
+constexpr uint32_t kPortHandBackMs = 2000;
+
+// While the library unloads, a thread that is still writing a frame out or
+// in the host's handler when kStopWaitMs have passed is given this long more
+// to reach a point where it holds nothing: ending it forcibly in the middle
+// of a file call could leave a lock of the system held, and letting it run
+// on would run code that is about to go away. On Linux, where a thread
+// cannot be ended from outside and dlclose has decided to unmap the library
+// before its destructors run, the reader waits for it to leave the
+// library's code (a thread ended inside the handler counts as left).
+// CloseRead before the unload lets it go after kStopWaitMs instead.
 #ifdef _WIN32
 constexpr uint32_t kUnloadGraceMs = 2000;
 #else
@@ -30,8 +51,20 @@ constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
 
 void RunReader(void* argument) {
     auto* run = static_cast<ReaderRun*>(argument);
+    // Also when the handler ends the thread from inside (Linux: pthread_exit,
+    // whose unwinding runs this).
+    struct Release {
+        ReaderRun* run;
+        ~Release() { run->LetGo(); }
+    } release{run};
     run->reader->ReadLoop(*run);
-    run->LetGo();
+}
+
+// Waits until the thread has closed the port it held in a read and written
+// out the frame it had in hand.
+void WaitForPortHandBack(const ReaderRun& run) {
+    for (uint32_t waited = 0; !run.handedBack && waited < kPortHandBackMs; ++waited)
+        platform::SleepMs(1);
 }
 
 }  // namespace
@@ -39,12 +72,13 @@ void RunReader(void* argument) {
 ScanReader::ScanReader() {
     std::memset(portName, 0, sizeof portName);
     char folder[kPathFieldSize];
-    outputFolderUsable_ = FindHostFolder(folder);
+    bool hostFolderUsable = FindHostFolder(folder);
+    // The default folder follows the rule of a folder InitRead is given.
+    outputFolderUsable_ = hostFolderUsable && std::strlen(folder) <= kMaxFolderLength;
     CopyToField(outputFolder, folder);
-    if (outputFolderUsable_) JoinToField(settingsPath, folder, kSettingsFileName);
-    else CopyToField(settingsPath, "");
+    FindSettingsFile(folder, hostFolderUsable, settingsPath);
 
-    char port[12];
+    char port[kPortReadSize];
     if (settingsPath[0] != '\0') {
         platform::ProfileString("SCAN", "Port", "COM1", port, sizeof port, settingsPath);
         baudRate = static_cast<int32_t>(platform::ProfileInt("SCAN", "Baudrate", 9600, settingsPath));
@@ -52,10 +86,16 @@ ScanReader::ScanReader() {
         std::strcpy(port, "COM1");
         baudRate = 9600;
     }
-    std::memcpy(portName, port, std::strlen(port));
+    // Linux: a device path too long for the field is refused, never cut (a
+    // cut path names another device); an empty name opens nothing.
+    if (std::strlen(port) < sizeof portName) std::memcpy(portName, port, std::strlen(port));
 }
 
-ScanReader::~ScanReader() { Stop(StopOccasion::kUnload); }
+// At unload, or at exit on Linux, where the destructors run as the process
+// ends and its other threads still run.
+ScanReader::~ScanReader() {
+    Stop(platform::ProcessIsEnding() ? StopOccasion::kProcessEnd : StopOccasion::kUnload);
+}
 
 int32_t ScanReader::InitRead(PalvixWindow window, const char* folder) {
     // A folder that leaves no room for the file names is refused whole:
@@ -104,6 +144,7 @@ bool ScanReader::StartThread() {
         return false;
     }
     run_ = run;
+    platform::WatchForProcessEnd();
     // Set before the thread first runs, so that it finds the reader running.
     running = 1;
     platform::ResumeStartedThread(threadHandle);
@@ -119,14 +160,28 @@ bool ScanReader::StopThread(StopOccasion occasion) {
     bool portGoesWithThread = run->portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
     run->waits.RaiseStop();
 
+#ifdef _WIN32
     if (occasion == StopOccasion::kProcessEnd) {
         // The thread is gone, and so is everything it held: nothing to wait
         // for, and the port is closed here whoever had it.
         return false;
     }
+#endif
+    // (Not at a Windows unload: under the loader lock the thread's file
+    // calls may have to wait for the loader, and the unload waits for the
+    // thread's end anyway.)
+#ifdef _WIN32
+    if (portGoesWithThread && occasion == StopOccasion::kCall) WaitForPortHandBack(*run);
+#else
+    if (portGoesWithThread) WaitForPortHandBack(*run);
+#endif
     // A handler on the reader thread itself (Linux) stops it as it returns.
     bool self = platform::IsCurrentThread(thread);
-    if (occasion == StopOccasion::kCall || self) {
+    if (occasion == StopOccasion::kProcessEnd) {
+        // Linux: the thread runs on while the process exits; nothing waits
+        // for it, whatever it is doing.
+        platform::LetThreadEnd(thread);
+    } else if (occasion == StopOccasion::kCall || self) {
         if (!self) platform::WaitForEntryReturn(thread, kStopWaitMs);
         platform::LetThreadEnd(thread);
     } else {
@@ -154,8 +209,11 @@ void ScanReader::ReadLoop(ReaderRun& run) {
                  : ReadFromPort(run, frame + length, kFrameCapacity - length, &count);
         if (outcome == platform::ReadOutcome::kStopped) {
             // The frame in hand is written out; the host, which has stopped
-            // the reader, is not told any more.
+            // the reader, is not told any more. A CloseRead that took the
+            // port back from this read waits for this too: once it returns,
+            // this thread writes no more, and the files are the next start's.
             if (length > 0) SplitFrame(frame, length);
+            run.handedBack = true;
             return;
         }
         if (outcome == platform::ReadOutcome::kBytes) {
@@ -188,7 +246,8 @@ platform::ReadOutcome ScanReader::ReadFromPort(ReaderRun& run, uint8_t* bytes, u
                                         : platform::ReadOutcome::kNoByte;
     expected = PortUse::kInRead;
     if (run.portUse.compare_exchange_strong(expected, PortUse::kFree)) return outcome;
-    // CloseRead took the port back during the read.
+    // CloseRead took the port back during the read, and waits for it to be
+    // closed (and for the frame in hand to be written out).
     if (port != nullptr) platform::CloseSerialPort(port);
     return platform::ReadOutcome::kStopped;
 }

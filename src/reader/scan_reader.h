@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "encoder/symbol_encoder.h"
@@ -13,6 +14,13 @@
 #include "platform/serial_port.h"
 
 inline constexpr uint32_t kFrameCapacity = 8192;
+// The port-name field: 16 bytes on Windows (Port is cut to 11 characters);
+// on Linux a device path as long as the other path fields.
+#ifdef _WIN32
+inline constexpr std::size_t kPortNameSize = 16;
+#else
+inline constexpr std::size_t kPortNameSize = kPathFieldSize;
+#endif
 inline constexpr uint32_t kStopWaitMs = 10;     // the longest CloseRead waits for the thread
 inline constexpr uint32_t kFramePauseMs = 10;   // rest after each frame
 inline constexpr char kTextPartFile[] = "temp.txt";
@@ -55,7 +63,7 @@ public:
     std::atomic<platform::PortHandle> portHandle{nullptr};
     platform::ThreadHandle threadHandle = nullptr;
     int32_t baudRate = 9600;
-    char portName[16];
+    char portName[kPortNameSize];
     char outputFolder[kPathFieldSize];
     char settingsPath[kPathFieldSize];
 

@@ -108,7 +108,8 @@ listen --port /dev/nosuchtty|1|can't open /dev/nosuchtty
 listen --port $device --baud 12345|1|can't open $device 
 listen --port $device --baud fast|2|option '--baud' needs a line speed in bits per second, not 'fast'
 listen|2|listen needs --port DEVICE
-listen --port /dev/serial/by-id/usb-scanner|2|the port name is too long: 29 characters, the most is 15
+listen --port /dev/serial/by-id/usb-scanner|1|can't open /dev/serial/by-id/usb-scanner 
+listen --port /dev/$(printf 'p%.0s' {1..255})|2|the port name is too long: 260 characters, the most is 259
 listen --port $device --out|2|option '--out' needs a value
 TABLE
 echo "listen checks passed"

@@ -2,6 +2,7 @@
 // name and called with the platform's calling convention.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "exports/library.h"
@@ -34,6 +35,32 @@ TEST(Boundary, SetQrConFileRefusesAnOverlongPathInsteadOfCuttingIt) {
     ASSERT_TRUE(library.Loaded());
     EXPECT_EQ(library.SetQrConFile(longPath.c_str()), 1);
     EXPECT_EQ(library.SetQrConFile(longPath.substr(0, 259).c_str()), 5);
+}
+
+// The bitmap's width in pixels, from its header.
+int32_t BitmapWidth(const std::string& path) {
+    std::string bytes = testfiles::ReadFile(path);
+    if (bytes.size() < 22) return -1;
+    return static_cast<int32_t>(static_cast<uint8_t>(bytes[18]) | static_cast<uint8_t>(bytes[19]) << 8 |
+                                static_cast<uint8_t>(bytes[20]) << 16 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(bytes[21])) << 24);
+}
+
+// A host whose own folder the user cannot write finds the settings beside
+// the library, when it has none of its own (this test program has none).
+TEST(Boundary, SettingsBesideTheLibraryAreReadWhenTheHostHasNone) {
+    ASSERT_FALSE(testfiles::Exists(testfiles::HostFolder() + "Tessival.ini"));
+    testfiles::TempDir dir;
+    std::string copy = dir.Path(std::filesystem::path(ShippedLibraryPath()).filename().string());
+    std::filesystem::copy_file(ShippedLibraryPath(), copy);
+    dir.Write("Tessival.ini", "[QR]\r\nScale=3\r\n");
+    std::string bitmap = dir.Path("a.bmp");
+    {
+        LoadedLibrary library(copy);
+        ASSERT_TRUE(library.Loaded());
+        EXPECT_EQ(library.EnQrText("A", bitmap.c_str()), bitmap);
+    }
+    EXPECT_EQ(BitmapWidth(bitmap), 3 * 21) << "Scale 3 from the file beside the library";
 }
 
 TEST(Boundary, UnloadsWithoutInitRead) {

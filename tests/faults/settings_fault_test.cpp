@@ -140,9 +140,25 @@ TEST(SettingsFault, PortAndBaudrateAreTakenAsTheyStand) {
         const char* name;
         std::string settings, printed;
     };
+#ifndef _WIN32
+    // Linux takes a device path as long as the path fields, whole: a link of
+    // 259 characters to the line opens it, one character more is refused
+    // rather than cut back to the link.
+    testfiles::TempDir linkDir;
+    std::string longestLink = linkDir.Path(std::string(259 - linkDir.Path("").size(), 'L'));
+    fs::create_symlink(fs::canonical(line.PortName()), longestLink);
+#endif
     const Case cases[] = {
+#ifdef _WIN32
         {"a Port of 200 characters is cut to its first 11", "[SCAN]\r\nPort=" + longPort + "\r\n",
          port.Name().size() == 11 ? opened : "can't open " + longPort.substr(0, 11) + " \nInitRead 0\nScale 1\nEncoded 1\n"},
+#else
+        {"a Port of 200 characters is taken whole", "[SCAN]\r\nPort=" + longPort + "\r\n",
+         "can't open " + longPort + " \nInitRead 0\nScale 1\nEncoded 1\n"},
+        {"a Port of 259 characters opens its device", "[SCAN]\r\nPort=" + longestLink + "\r\n", opened},
+        {"a Port of 260 characters is refused, not cut", "[SCAN]\r\nPort=" + longestLink + "x\r\n",
+         "can't open  \nInitRead 0\nScale 1\nEncoded 1\n"},
+#endif
         {"a usual Baudrate", "[SCAN]\r\nPort=" + port.Name() + "\r\nBaudrate=19200\r\n", opened},
 #ifdef _WIN32
         // A pseudo-terminal takes any speed it is given.

@@ -105,6 +105,11 @@ void Host::OnNextNotification(const std::function<void()>& job) {
     handlerJob_ = job;
 }
 
+void Host::OnEveryNotification(const std::function<void()>& job) {
+    std::lock_guard<SlimMutex> lock(mutex_);
+    everyJob_ = job;
+}
+
 void Host::Record() {
     std::unique_lock<SlimMutex> lock(mutex_);
     changed_.wait(lock, [&] { return !blocked_; });
@@ -112,11 +117,13 @@ void Host::Record() {
                     testfiles::ReadFile(folder_ + "temp.oth")};
     std::function<void()> job;
     job.swap(handlerJob_);
+    std::function<void()> everyJob = everyJob_;
     // Outside the lock: the job may call back into the reader. The capture
     // is counted only after it, so that a test that waits for the capture
     // also sees what the job did.
     lock.unlock();
     if (job) job();
+    if (everyJob) everyJob();
     lock.lock();
     captures_.push_back(std::move(capture));
     changed_.notify_all();
@@ -307,7 +314,7 @@ ScannerLine::ScannerLine() {
         return;
     portName_ = std::filesystem::canonical(dir_ + "/port").string();
     scanner_ = open((dir_ + "/scanner").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    ready_ = scanner_ >= 0 && portName_.size() < 16;
+    ready_ = scanner_ >= 0 && portName_.size() < sizeof ScanReader::portName;
 }
 
 ScannerLine::~ScannerLine() {
@@ -337,18 +344,31 @@ PalvixWindow Host::Window() const { return HostHandler; }
 
 void Host::Run(const std::function<void()>& job) { job(); }
 
+// The library's reader lives in static storage, which outlasts its
+// destruction: a thread let go by CloseRead may still look at it as it
+// ends. The test's readers get storage that stays too.
 struct ReaderUnderTest::State {
-    std::unique_ptr<ScanReader> reader;
+    ScanReader* reader = nullptr;
 };
 
+namespace {
+void* LastingReaderStorage() {
+    static SlimMutex mutex;
+    static std::vector<std::unique_ptr<std::aligned_storage_t<sizeof(ScanReader), alignof(ScanReader)>>> kept;
+    std::lock_guard<SlimMutex> lock(mutex);
+    kept.push_back(std::make_unique<std::aligned_storage_t<sizeof(ScanReader), alignof(ScanReader)>>());
+    return kept.back().get();
+}
+}  // namespace
+
 ReaderUnderTest::ReaderUnderTest(const std::string& port, int32_t baudRate)
-    : state_(new State{std::make_unique<ScanReader>()}) {
+    : state_(new State{new (LastingReaderStorage()) ScanReader}) {
     std::memset(state_->reader->portName, 0, sizeof state_->reader->portName);
     std::strncpy(state_->reader->portName, port.c_str(), sizeof state_->reader->portName - 1);
     state_->reader->baudRate = baudRate;
 }
 
-ReaderUnderTest::~ReaderUnderTest() = default;
+ReaderUnderTest::~ReaderUnderTest() { Unload(); }
 
 bool ReaderUnderTest::Loaded() const { return state_->reader != nullptr; }
 
@@ -360,7 +380,10 @@ int32_t ReaderUnderTest::CloseRead() {
     return state_->reader != nullptr ? state_->reader->CloseRead() : 1;
 }
 
-void ReaderUnderTest::Unload() { state_->reader.reset(); }
+void ReaderUnderTest::Unload() {
+    if (state_->reader != nullptr) state_->reader->~ScanReader();
+    state_->reader = nullptr;
+}
 
 ParkedByte::ParkedByte() {
     int ends[2];

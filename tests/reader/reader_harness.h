@@ -87,6 +87,9 @@ public:
     // Runs job inside the handler, once, after the files are copied; the
     // capture is counted once the job has run.
     void OnNextNotification(const std::function<void()>& job);
+    // Runs job inside the handler on every notification, after the files
+    // are copied (and after a job of OnNextNotification); null for none.
+    void OnEveryNotification(const std::function<void()>& job);
 
     void Record();  // the handler's work
 
@@ -97,6 +100,7 @@ private:
     std::string folder_;
     bool blocked_ = false;
     std::function<void()> handlerJob_;
+    std::function<void()> everyJob_;
 #ifdef _WIN32
     std::thread thread_;
     void* window_ = nullptr;

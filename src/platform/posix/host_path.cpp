@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -17,5 +20,43 @@ uint32_t ExecutablePath(char* buffer, uint32_t size) {
     buffer[length] = '\0';
     return static_cast<uint32_t>(length);
 }
+
+uint32_t LibraryPath(char* buffer, uint32_t size) {
+    buffer[0] = '\0';
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&LibraryPath), &info) == 0 || info.dli_fname == nullptr)
+        return 0;
+    // The program itself may be named as it was started, not by its full path.
+    char* full = realpath(info.dli_fname, nullptr);
+    if (full == nullptr) return 0;
+    std::size_t length = std::strlen(full);
+    uint32_t result = size;
+    if (length < size) {
+        std::memcpy(buffer, full, length + 1);
+        result = static_cast<uint32_t>(length);
+    }
+    std::free(full);
+    return result;
+}
+
+bool UserSettingsFolder(char (&folder)[260]) {
+    std::memset(folder, 0, sizeof folder);
+    // The base directory specification: a relative XDG_CONFIG_HOME is ignored.
+    const char* base = std::getenv("XDG_CONFIG_HOME");
+    const char* tail = "/palvix/";
+    if (base == nullptr || base[0] != '/') {
+        base = std::getenv("HOME");
+        tail = "/.config/palvix/";
+        if (base == nullptr || base[0] != '/') return false;
+    }
+    std::size_t baseLength = std::strlen(base);
+    std::size_t tailLength = std::strlen(tail);
+    if (baseLength + tailLength >= sizeof folder) return false;
+    std::memcpy(folder, base, baseLength);
+    std::memcpy(folder + baseLength, tail, tailLength);
+    return true;
+}
+
+bool FileExists(const char* path) { return access(path, F_OK) == 0; }
 
 }  // namespace platform

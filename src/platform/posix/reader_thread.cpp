@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <dlfcn.h>
 #include <new>
 #include <pthread.h>
 #include <semaphore.h>
@@ -32,14 +33,41 @@ void LetGo(ThreadRecord* record) {
     delete record;
 }
 
+// Tells of the thread's end however it ends: by returning, or ended from
+// inside a handler by pthread_exit (an interpreter does that to its
+// callback threads as it shuts down), whose unwinding runs this too.
+struct EndNotice {
+    ThreadRecord* record;
+    ~EndNotice() {
+        sem_post(&record->ended);
+        LetGo(record);
+    }
+};
+
 void* RunThread(void* argument) {
     auto* record = static_cast<ThreadRecord*>(argument);
+    EndNotice notice{record};
     while (sem_wait(&record->gate) != 0 && errno == EINTR) {
     }
     record->entry(record->argument);
-    sem_post(&record->ended);
-    LetGo(record);
     return nullptr;
+}
+
+// Linux has no FreeLibraryAndExitThread: a thread that still runs when the
+// host unloads the library would return into unmapped code. Once a thread
+// is let go before it has ended, the library stays mapped until the process
+// ends (a later dlclose then unmaps nothing and runs no destructor; the
+// reader is idle by then). It cannot be done at unload itself: dlclose has
+// decided to unmap before the library's destructors run.
+void KeepThisLibraryLoaded() {
+    static std::atomic<bool> kept{false};
+    if (kept.exchange(true)) return;
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&KeepThisLibraryLoaded), &info) == 0 ||
+        info.dli_fname == nullptr)
+        return;
+    // The reference is never dropped.
+    dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -91,20 +119,30 @@ bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds) {
 }
 
 // POSIX threads cannot be ended safely from outside: a thread given up on is
-// detached and ends by itself.
+// detached and ends by itself, with the library kept mapped under it.
 void LetThreadEnd(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
-    if (record->joinable) pthread_detach(record->thread);
+    if (record->joinable) {
+        KeepThisLibraryLoaded();
+        pthread_detach(record->thread);
+    }
     record->joinable = false;
     LetGo(record);
 }
 
-// The reader waits for the entry's return without a limit here, and that
-// wait joins the thread.
+// The reader has waited for the entry's return here (that wait joined the
+// thread), or the process is ending.
 void EndThreadAtUnload(ThreadHandle thread) { LetThreadEnd(thread); }
 
 bool IsCurrentThread(ThreadHandle thread) {
     return pthread_equal(static_cast<ThreadRecord*>(thread)->thread, pthread_self()) != 0;
+}
+
+void SleepMs(uint32_t milliseconds) {
+    timespec pause = {static_cast<time_t>(milliseconds / 1000),
+                      static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,14 +53,37 @@ bool ConfigurePort(int port, int32_t baudRate) {
     return tcsetattr(port, TCSANOW, &settings) == 0;
 }
 
+// The exclusive flag stays on the terminal after the close (a
+// pseudo-terminal lives on while its other end is open): cleared first, or
+// no ordinary user could open the port again.
+void ClosePortDescriptor(int port) {
+    ioctl(port, TIOCNXCL);
+    close(port);
+}
+
 }  // namespace
 
+bool ComPortDevice(const char* name, char (&device)[32]) {
+    if (strncasecmp(name, "COM", 3) != 0) return false;
+    const char* digits = name + 3;
+    std::size_t count = std::strspn(digits, "0123456789");
+    if (count == 0 || count > 4 || digits[count] != '\0' || digits[0] == '0') return false;
+    std::snprintf(device, sizeof device, "/dev/ttyS%d", std::atoi(digits) - 1);
+    return true;
+}
+
 PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
+    char device[32];
+    if (ComPortDevice(name, device)) name = device;
     int port = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port < 0) return nullptr;
     // Unshared, as the port is on Windows: nobody else may open it meanwhile.
-    if (ioctl(port, TIOCEXCL) != 0 || !ConfigurePort(port, baudRate)) {
+    if (ioctl(port, TIOCEXCL) != 0) {
         close(port);
+        return nullptr;
+    }
+    if (!ConfigurePort(port, baudRate)) {
+        ClosePortDescriptor(port);
         return nullptr;
     }
     return PortOfDescriptor(port);
@@ -67,11 +92,11 @@ PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
 void CloseSerialPort(PortHandle port) {
     int descriptor = Descriptor(port);
     tcflush(descriptor, TCIOFLUSH);
-    close(descriptor);
+    ClosePortDescriptor(descriptor);
 }
 
 void ReportPortUnavailable(const char* portName) {
-    char text[32];
+    char text[300];
     int length = std::snprintf(text, sizeof text, "can't open %s \n", portName);
     if (length > 0) {
         ssize_t ignored = write(STDERR_FILENO, text, static_cast<size_t>(length));

@@ -122,4 +122,6 @@ bool IsCurrentThread(ThreadHandle thread) {
     return GetThreadId(static_cast<ThreadRecord*>(thread)->thread) == GetCurrentThreadId();
 }
 
+void SleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
+
 }  // namespace platform

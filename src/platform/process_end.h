@@ -1,0 +1,16 @@
+// Whether the process is ending: the reader's destructor runs both when the
+// host unloads the library and when the process exits, and must not wait
+// for its thread in the second case.
+#pragma once
+
+namespace platform {
+
+// Makes ProcessIsEnding answer true from the moment the process starts to
+// exit. Called once the library's objects exist (so that it comes before
+// their destructors at exit); once per load is enough.
+void WatchForProcessEnd();
+// True once the process has started to exit (Linux). On Windows the entry
+// function is told by the system, and this is always false.
+bool ProcessIsEnding();
+
+}  // namespace platform

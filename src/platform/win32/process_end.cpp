@@ -1,0 +1,9 @@
+#include "platform/process_end.h"
+
+namespace platform {
+
+// DllMain hears of the process's end from the system itself.
+void WatchForProcessEnd() {}
+bool ProcessIsEnding() { return false; }
+
+}  // namespace platform

@@ -11,12 +11,15 @@ namespace {
 
 // How long an unload waits for a thread it has terminated to be gone.
 constexpr DWORD kTerminationWaitMs = 5000;
+// How long a start waits for the new thread to be running.
+constexpr DWORD kThreadStartWaitMs = 5000;
 
 // What both sides keep of one thread; the last of the two to let go frees it.
 struct ThreadRecord {
     HANDLE thread = nullptr;
     ThreadEntry entry = nullptr;
     void* argument = nullptr;
+    HANDLE started = nullptr;   // set by the thread as it begins to run
     HANDLE returned = nullptr;  // set by the thread once its entry has returned
     HANDLE release = nullptr;   // set by the host's side: the thread may end
     // The reference to this library that the thread drops as it ends.
@@ -25,6 +28,7 @@ struct ThreadRecord {
 };
 
 void Free(ThreadRecord* record) {
+    if (record->started != nullptr) CloseHandle(record->started);
     if (record->returned != nullptr) CloseHandle(record->returned);
     if (record->release != nullptr) CloseHandle(record->release);
     delete record;
@@ -38,6 +42,7 @@ void LetGo(ThreadRecord* record) {
 // runtime call that keeps per-thread state.
 DWORD WINAPI RunThread(void* argument) {
     auto* record = static_cast<ThreadRecord*>(argument);
+    SetEvent(record->started);
     record->entry(record->argument);
     // Tells of the return and waits in one call: from here on the thread is
     // inside the system and holds nothing until it is released, or told by
@@ -64,9 +69,10 @@ ThreadHandle StartSuspendedThread(ThreadEntry entry, void* argument) {
     if (record == nullptr) return nullptr;
     record->entry = entry;
     record->argument = argument;
+    record->started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     record->returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     record->release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (record->returned != nullptr && record->release != nullptr)
+    if (record->started != nullptr && record->returned != nullptr && record->release != nullptr)
         record->thread = CreateThread(nullptr, 0, RunThread, record, CREATE_SUSPENDED, nullptr);
     if (record->thread == nullptr) {
         Free(record);
@@ -75,8 +81,19 @@ ThreadHandle StartSuspendedThread(ThreadEntry entry, void* argument) {
     return record;
 }
 
+// Returns once the thread runs. Before its start routine a new thread takes
+// the loader lock (to tell the loaded libraries it has started), so a host
+// that unloaded this library right after starting the reader would hold
+// that lock while the thread cannot even begin: it could never see the stop,
+// only be terminated, and a terminated thread may still run on for a moment
+// (under Wine, after its handle already reads as ended) into a library that
+// is gone. Once it runs, an unload finds it in its entry, where it sees the
+// stop and exits cleanly.
 void ResumeStartedThread(ThreadHandle thread) {
-    ResumeThread(static_cast<ThreadRecord*>(thread)->thread);
+    auto* record = static_cast<ThreadRecord*>(thread);
+    ResumeThread(record->thread);
+    HANDLE waits[] = {record->started, record->thread};
+    WaitForMultipleObjects(2, waits, FALSE, kThreadStartWaitMs);
 }
 
 bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds) {

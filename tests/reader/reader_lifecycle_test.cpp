@@ -106,8 +106,14 @@ std::string MakeFrame(uint32_t sequence, std::mt19937& random) {
     std::size_t length = 8 + random() % 600;
     std::string body;
     for (std::size_t i = 0; i < length; ++i) body.push_back(static_cast<char>('a' + (sequence * 7 + i) % 26));
-    return "F" + std::to_string(sequence) + ":" + std::to_string(length) + ":" + body;
+    std::string frame = "F";
+    frame += std::to_string(sequence);
+    frame += ':';
+    frame += std::to_string(length);
+    frame += ':';
+    return frame + body;
 }
+
 struct FrameHeader {
     uint32_t sequence = 0;
     std::size_t length = 0, bodyStart = 0;
@@ -316,13 +322,6 @@ TEST_F(ReaderLifecycle, RandomStartsStopsAndUnloadsUnderLoad) {
             break;
         }
         case 4: {
-#ifdef _WIN32
-            // Under Wine a run with unloads hangs now and then inside
-            // FreeLibrary or the LoadLibrary after it; not yet understood,
-            // so unloads join the run only when PALVIX_LIFECYCLE_UNLOADS is
-            // set (the unload tests of reader_tests cover the plain cases).
-            if (std::getenv("PALVIX_LIFECYCLE_UNLOADS") == nullptr) break;
-#endif
             auto begin = std::chrono::steady_clock::now();
             if (random() % 2 == 0) host.Run([&] { reader->CloseRead(); });
             host.Run([&] { reader->Unload(); });

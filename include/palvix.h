@@ -114,8 +114,11 @@ int32_t PALVIX_CALL SetQrConFile(const char* path);
  * box captioned "Error" on Windows, on standard error on Linux), or folder
  * has more than 251 characters and leaves no room for the file names (then
  * nothing changes). The host program's folder, used when folder is empty, is
- * held to the same rule: one of more than 251 characters gives 0. Called while the reader runs, it takes the new folder
- * and window for the next scan and keeps the port open.
+ * held to the same rule: one of more than 251 characters gives 0. Called
+ * while the reader runs, it takes the new folder and window for the next scan
+ * and keeps the port open. It returns once the reader thread runs (Windows:
+ * at most 5 s later), so that unloading the library right after it stops the
+ * thread cleanly.
  * Baudrate differs between the platforms: Windows passes any value on to the
  * driver, while Linux can set only the speeds termios has (50 ... 921600) and
  * fails to open the port for any other. */

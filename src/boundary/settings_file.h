@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/path_field_size.h"
 
 inline constexpr char kSettingsFileName[] = "Tessival.ini";
 

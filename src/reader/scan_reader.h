@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/path_field_size.h"
 #include "palvix.h"
 #include "platform/reader_thread.h"
 #include "platform/reader_waits.h"
 #include "platform/serial_port.h"
 
-inline constexpr uint32_t kFrameCapacity = 8192;
+inline constexpr uint32_t kFrameCapacity = platform::kInputQueueBytes;
 // The port-name field: 16 bytes on Windows (Port is cut to 11 characters);
 // on Linux a device path as long as the other path fields.
 #ifdef _WIN32

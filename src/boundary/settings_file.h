@@ -10,6 +10,10 @@ inline constexpr char kSettingsFileName[] = "Tessival.ini";
 class SettingsFile {
 public:
     SettingsFile();
+    // Virtual, as these classes have always been: the table of virtual
+    // functions keeps its slots in their order (destructor, SetConfigPath,
+    // and the encoder's ReloadSettings), and SetConfigPath dispatches
+    // through it.
     virtual ~SettingsFile() = default;
 
     // Makes path the settings file. A path that does not fit settingsPath

@@ -36,6 +36,8 @@ struct ReaderRun;
 class ScanReader {
 public:
     ScanReader();
+    // Virtual, as the reader has always been: its only virtual function, so
+    // its table holds this one slot.
     virtual ~ScanReader();
 
     // Starts reading (or, when reading already, takes the new folder and
@@ -47,6 +49,10 @@ public:
     // CloseRead's work while the library unloads (processEnding: because the
     // process ends, when the system has ended every other thread already).
     void StopAtUnload(bool processEnding);
+
+    // For the tests as well: the steps below, the reader's state and settings,
+    // and startThread are public so that the tests can run one step on its
+    // own, set the settings up and look at the state between steps.
 
     // Opens and sets up portName; on failure tells the user and gives 0.
     int32_t OpenPort();

@@ -27,6 +27,19 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
+// A path of the build tree in the platform's form: under Wine, drive Z: is
+// the Unix root.
+inline std::string NativePath(const std::string& unixPath) {
+#ifdef _WIN32
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+#else
+    return unixPath;
+#endif
+}
+
 inline bool Exists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);

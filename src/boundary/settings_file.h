@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/path_field_size.h"
 
 inline constexpr char kSettingsFileName[] = "Tessival.ini";
 
@@ -10,6 +10,10 @@ inline constexpr char kSettingsFileName[] = "Tessival.ini";
 class SettingsFile {
 public:
     SettingsFile();
+    // Virtual, as these classes have always been: the table of virtual
+    // functions keeps its slots in their order (destructor, SetConfigPath,
+    // and the encoder's ReloadSettings), and SetConfigPath dispatches
+    // through it.
     virtual ~SettingsFile() = default;
 
     // Makes path the settings file. A path that does not fit settingsPath

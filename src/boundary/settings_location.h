@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/path_field_size.h"
 
 // Where the settings file is read from: "Tessival.ini" beside the host
 // program; when there is none there, beside this library; on Linux then in

@@ -4,7 +4,11 @@
 
 namespace {
 
-// Runs at least this long are worth a segment of their own.
+// Runs at least this long are worth a segment of their own. Fixed on
+// purpose, though a search for the shortest stream would sometimes pick
+// other segments: the segments decide the version, and so the very bitmap
+// that an input gives, which users compare byte for byte with the files
+// they already have.
 constexpr int32_t kMinNumericRun = 9;
 constexpr int32_t kMinAlnumRun = 7;
 

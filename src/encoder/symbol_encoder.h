@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "encoder/encode_status.h"
+#include "encoder/path_field_size.h"
 
 struct EncodedSymbol;
 
@@ -20,7 +21,6 @@ struct RsBlock {
     int32_t eccOffset;   // index of its first error-correction codeword in eccCodewords
 };
 
-inline constexpr int kPathFieldSize = 260;      // 259 characters and a terminator
 inline constexpr int kMaxInputBytes = 7089;     // the most any entry point hands over
 inline constexpr int kMaxDataCodewords = 2956;  // version 40 at level L
 inline constexpr int kMaxEccCodewords = 2430;   // version 40 at level H

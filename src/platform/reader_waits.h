@@ -48,7 +48,8 @@ public:
     // calls the handler with the same three values) and waits until it has
     // been handled. On Windows a stop ends the wait, and the window still
     // gets the message when it next takes its messages. Nothing happens for
-    // a null window. False when stopped.
+    // a null window. False when stopped on Windows; on Linux the handler runs
+    // on this thread before the call returns, so it always gives true.
     bool Notify(PalvixWindow window);
 
 private:

@@ -5,13 +5,18 @@
 
 namespace platform {
 
+// The port's input queue; the reader's frame buffer holds one queue-full.
+inline constexpr uint32_t kInputQueueBytes = 8192;
+// A read gives up after this long without a byte; this silence ends a frame.
+inline constexpr uint32_t kReadTimeoutMs = 200;
+
 // An open port; nullptr for none.
 using PortHandle = void*;
 
 // Opens the port called name for reading and writing, unshared, and sets it
 // up for the reader: 8 data bits, no parity, one stop bit at baudRate, an
-// input queue of 8192 bytes, and reads that give up after 200 milliseconds
-// without a byte. nullptr when the port cannot be opened or refuses the
+// input queue of kInputQueueBytes, and reads that give up after
+// kReadTimeoutMs without a byte. nullptr when the port cannot be opened or refuses the
 // settings (on Linux also a baudRate that termios has no speed for).
 PortHandle OpenSerialPort(const char* name, int32_t baudRate);
 

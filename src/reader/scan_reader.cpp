@@ -195,6 +195,8 @@ bool ScanReader::StopThread(StopOccasion occasion) {
 
 void ScanReader::ReadLoop(ReaderRun& run) {
     run.waits.PrepareThread();
+    // Fixed, on the thread's stack: one queue-full of the port, so that
+    // reading a frame allocates nothing and cannot fail for want of memory.
     uint8_t frame[kFrameCapacity];
     uint32_t length = 0;
     for (;;) {

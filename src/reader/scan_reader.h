@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/path_field_size.h"
 #include "palvix.h"
 #include "platform/reader_thread.h"
 #include "platform/reader_waits.h"
 #include "platform/serial_port.h"
 
-inline constexpr uint32_t kFrameCapacity = 8192;
+inline constexpr uint32_t kFrameCapacity = platform::kInputQueueBytes;
 // The port-name field: 16 bytes on Windows (Port is cut to 11 characters);
 // on Linux a device path as long as the other path fields.
 #ifdef _WIN32
@@ -36,6 +36,8 @@ struct ReaderRun;
 class ScanReader {
 public:
     ScanReader();
+    // Virtual, as the reader has always been: its only virtual function, so
+    // its table holds this one slot.
     virtual ~ScanReader();
 
     // Starts reading (or, when reading already, takes the new folder and
@@ -47,6 +49,10 @@ public:
     // CloseRead's work while the library unloads (processEnding: because the
     // process ends, when the system has ended every other thread already).
     void StopAtUnload(bool processEnding);
+
+    // For the tests as well: the steps below, the reader's state and settings,
+    // and startThread are public so that the tests can run one step on its
+    // own, set the settings up and look at the state between steps.
 
     // Opens and sets up portName; on failure tells the user and gives 0.
     int32_t OpenPort();

@@ -212,7 +212,7 @@ TEST_F(Encode, ConcurrentEncodesFromSeveralThreadsStayIntact) {
 TEST_F(Encode, DefaultFilesLieBesideTheHostNotTheLibrary) {
     namespace fs = std::filesystem;
     TempDir hostDir, libraryDir;
-    std::string host = NativePath(SETTINGS_HOST_PATH), shipped = ShippedLibraryPath();
+    std::string host = testfiles::NativePath(SETTINGS_HOST_PATH), shipped = ShippedLibraryPath();
     std::string hostName = fs::path(host).filename().string();
     std::string libraryName = fs::path(shipped).filename().string();
     fs::copy_file(host, hostDir.Path(hostName));

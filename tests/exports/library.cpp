@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "test_files.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <oleauto.h>
@@ -21,13 +23,6 @@ const char* const kExportNames[] = {"EnQrText", "Palvix",   "MakeQrCode",
 
 // Loading, finding and the result string: the platform's own calls.
 #ifdef _WIN32
-
-std::string NativePath(const std::string& buildPath) {
-    std::string path = "Z:" + buildPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 LoadedLibrary::LoadedLibrary(const std::string& path) {
     handle_ = LoadLibraryA((path.empty() ? ShippedLibraryPath() : path).c_str());
@@ -55,7 +50,6 @@ std::string TakeResult(void*, PalvixString result) {
 
 #else  // Linux: dlopen, and the library's own string calls.
 
-std::string NativePath(const std::string& buildPath) { return buildPath; }
 
 LoadedLibrary::LoadedLibrary(const std::string& path) {
     // RTLD_LOCAL with a fresh load each time: unloading really unloads.
@@ -257,7 +251,7 @@ int32_t LoadedLibrary::CloseRead() {
 
 #endif
 
-std::string ShippedLibraryPath() { return NativePath(PALVIX_LIBRARY_PATH); }
+std::string ShippedLibraryPath() { return testfiles::NativePath(PALVIX_LIBRARY_PATH); }
 
 LoadedLibrary::~LoadedLibrary() { Unload(); }
 

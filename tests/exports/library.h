@@ -40,9 +40,5 @@ private:
     void* handle_ = nullptr;
 };
 
-// A path of the build tree in the platform's form (under Wine, drive Z: is
-// the Unix root).
-std::string NativePath(const std::string& buildPath);
-
 // The shipped library's path in the platform's form.
 std::string ShippedLibraryPath();

@@ -44,21 +44,13 @@ std::string EnvironmentText(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// Wine's drive Z: is the Unix root.
-std::string WindowsPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 }  // namespace
 
 CuttableLine::CuttableLine() {
     portName_ = EnvironmentText("PALVIX_TEST_PORT");
     std::string folder = EnvironmentText("PALVIX_TEST_LINE_DIR");
     if (portName_.empty() || folder.empty()) return;
-    controlFolder_ = WindowsPath(folder) + "\\";
+    controlFolder_ = testfiles::NativePath(folder) + "\\";
     ready_ = OpenScannerEnd();
 }
 

@@ -23,28 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-// Wine's drive Z: is the Unix root.
-std::string PlatformPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-#else
-std::string PlatformPath(const std::string& path) { return path; }
-#endif
-
 // Runs a copy of the host program in its own folder beside the settings that
 // make(settingsPath) leaves there, and gives all it printed.
 std::string RunHost(const testfiles::TempDir& hostDir, const testfiles::TempDir& scans,
                     const std::function<void(const std::string&)>& make) {
-    std::string host = PlatformPath(SETTINGS_FAULT_HOST_PATH);
+    std::string host = testfiles::NativePath(SETTINGS_FAULT_HOST_PATH);
     std::string copy = hostDir.Path(fs::path(host).filename().string());
     fs::copy_file(host, copy, fs::copy_options::overwrite_existing);
     make(hostDir.Path("Tessival.ini"));
     std::string quote = "\"";
-    std::string command = quote + copy + quote + " " + quote + PlatformPath(FAULT_LIBRARY_PATH) + quote +
+    std::string command = quote + copy + quote + " " + quote + testfiles::NativePath(FAULT_LIBRARY_PATH) + quote +
                           " " + quote + scans.Folder() + quote;
 #ifdef _WIN32
     command = quote + command + quote;  // cmd.exe strips one pair of outer quotes

@@ -7,19 +7,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "test_files.h"
 
 namespace {
 
-std::string SamplePath() {
-#ifdef _WIN32
-    std::string path = std::string("Z:") + SAMPLE_SETTINGS_PATH;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-#else
-    return SAMPLE_SETTINGS_PATH;
-#endif
-}
+std::string SamplePath() { return testfiles::NativePath(SAMPLE_SETTINGS_PATH); }
 
 // A default that no key of the file has, to tell "missing" from "read".
 constexpr int32_t kAbsent = -424242;

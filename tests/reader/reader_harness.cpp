@@ -49,17 +49,6 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-std::string Payload(const std::string& text, const std::string& image, const std::string& other) {
-    std::string bytes = text + image + other;
-    for (std::size_t length : {other.size(), image.size(), text.size()}) {
-        bytes.push_back(static_cast<char>(length & 0xFF));
-        bytes.push_back(static_cast<char>(length >> 8));
-    }
-    bytes.push_back('N');
-    bytes.push_back(static_cast<char>(0xFF));
-    return bytes;
-}
-
 void ScannerLine::SendFrame(const std::string& bytes) {
     Send(bytes);
     std::this_thread::sleep_for(300ms);
@@ -172,11 +161,7 @@ ScannerLine::ScannerLine() {
     portName_ = EnvironmentText("PALVIX_TEST_PORT");
     std::string path = EnvironmentText("PALVIX_TEST_SCANNER");
     if (portName_.empty() || path.empty()) return;
-    // Wine's drive Z: is the Unix root.
-    std::string windowsPath = "Z:" + path;
-    for (char& c : windowsPath)
-        if (c == '/') c = '\\';
-    HANDLE scanner = CreateFileA(windowsPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE scanner = CreateFileA(testfiles::NativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, 0, nullptr);
     if (scanner == INVALID_HANDLE_VALUE) return;
     scanner_ = scanner;

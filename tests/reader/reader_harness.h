@@ -16,6 +16,7 @@
 #include "palvix.h"
 #include "process_counts.h"
 #include "reader/slim_sync.h"
+#include "test_bytes.h"
 
 namespace readertest {
 
@@ -132,8 +133,7 @@ using testprocess::ThreadCount;
 // Waits until done() holds; false after kHangBound.
 bool WaitUntil(const std::function<bool()>& done);
 
-// A payload as the encoder packs it: parts, then O, I, T, 'N', 0xFF.
-std::string Payload(const std::string& text, const std::string& image, const std::string& other);
+using testbytes::Payload;
 
 // Text written to standard error while job runs (Linux).
 std::string StandardErrorOf(const std::function<void()>& job);

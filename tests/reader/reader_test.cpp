@@ -28,11 +28,7 @@
 namespace readertest {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
+using testbytes::Bytes;
 
 class ReaderTest : public ::testing::Test {
 protected:

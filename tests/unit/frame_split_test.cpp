@@ -7,25 +7,13 @@
 
 #include "reader/frame_layout.h"
 #include "reader/scan_reader.h"
+#include "test_bytes.h"
 #include "test_files.h"
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
-
-// A payload as the encoder packs it: the parts, then O, I, T, 'N', 0xFF.
-std::string Payload(const std::string& text, const std::string& image, const std::string& other) {
-    std::string bytes = text + image + other;
-    for (std::size_t length : {other.size(), image.size(), text.size()}) {
-        bytes.push_back(static_cast<char>(length & 0xFF));
-        bytes.push_back(static_cast<char>(length >> 8));
-    }
-    return bytes + Bytes({0x4E, 0xFF});
-}
+using testbytes::Bytes;
+using testbytes::Payload;
 
 std::string Prefixed(char first, const std::string& rest) {
     std::string bytes(1, first);

@@ -27,7 +27,7 @@ class Gathered {
 public:
     explicit Gathered(const std::string& kind) {
         const char* root = std::getenv("PALVIX_WRITTEN_FILES");
-        std::string base = root != nullptr ? NativePath(root) + testfiles::kSeparator : scratch_.Folder();
+        std::string base = root != nullptr ? testfiles::NativePath(root) + testfiles::kSeparator : scratch_.Folder();
         folder_ = base + kind + testfiles::kSeparator;
         fs::create_directories(folder_);
     }

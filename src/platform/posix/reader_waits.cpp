@@ -5,12 +5,12 @@
 
 #include "platform/posix/port_descriptor.h"
 #include "platform/reader_waits.h"
+#include "platform/serial_port.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kReadTimeoutMs = 200;  // a frame ends after this much silence
 constexpr uint32_t kKeyDownMessage = 0x0100;
 constexpr uintptr_t kScanKeyCode = 255;
 
@@ -34,7 +34,7 @@ void ReaderWaits::PrepareThread() {}
 ReadOutcome ReaderWaits::ReadBytes(PortHandle port, uint8_t* bytes, uint32_t capacity,
                                    uint32_t* count) {
     pollfd waits[] = {{stopPipe_[0], POLLIN, 0}, {Descriptor(port), POLLIN, 0}};
-    int ready = poll(waits, 2, kReadTimeoutMs);
+    int ready = poll(waits, 2, static_cast<int>(kReadTimeoutMs));
     if (ready > 0 && (waits[0].revents & POLLIN) != 0) return ReadOutcome::kStopped;
     if (ready <= 0 || (waits[1].revents & POLLIN) == 0) {
         // A line whose far end went away reports a hang-up at once: keep to

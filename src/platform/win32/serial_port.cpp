@@ -8,9 +8,7 @@ namespace platform {
 
 namespace {
 
-constexpr DWORD kInputQueueBytes = 8192;
 constexpr DWORD kOutputQueueBytes = 1024;
-constexpr DWORD kReadTimeoutMs = 200;  // a frame ends after this much silence
 
 bool ConfigurePort(HANDLE port, int32_t baudRate) {
     SetupComm(port, kInputQueueBytes, kOutputQueueBytes);
@@ -22,7 +20,7 @@ bool ConfigurePort(HANDLE port, int32_t baudRate) {
     settings.Parity = NOPARITY;
     settings.StopBits = ONESTOPBIT;
     if (!SetCommState(port, &settings)) return false;
-    // A read returns as soon as one byte is there, or after 200 ms with none.
+    // A read returns as soon as one byte is there, or after kReadTimeoutMs with none.
     COMMTIMEOUTS timeouts = {};
     timeouts.ReadTotalTimeoutConstant = kReadTimeoutMs;
     SetCommTimeouts(port, &timeouts);

@@ -64,6 +64,24 @@ void PrintScan() {
     std::fflush(stdout);
 }
 
+// Starts the reader on the options' port and folder, telling window (the
+// Linux handler) of each scan, and says so on standard error. False, with the
+// message said, when it cannot start.
+bool StartListening(ScanReader& reader, const ListenOptions& options, PalvixWindow window) {
+    std::snprintf(reader.portName, sizeof reader.portName, "%s", options.port.c_str());
+    reader.baudRate = options.baudRate;
+    partFolder = FolderPrefix(options.folder.empty() ? "." : options.folder);
+    if (reader.InitRead(window, partFolder.c_str()) != 1) {
+        Fail("cannot listen on " + options.port + " (at " + std::to_string(options.baudRate) +
+                 " bits per second, into " + partFolder + ")",
+             1);
+        return false;
+    }
+    std::fprintf(stderr, "palvix: listening on %s at %d bits per second; scans go to %s\n",
+                 options.port.c_str(), options.baudRate, partFolder.c_str());
+    return true;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -118,13 +136,7 @@ int RunListen(const std::vector<std::string>& arguments) {
     if (listenWindow == nullptr) return Fail("cannot make the window that hears of scans", 1);
     SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE);
     static ScanReader reader;
-    std::snprintf(reader.portName, sizeof reader.portName, "%s", options.port.c_str());
-    reader.baudRate = options.baudRate;
-    partFolder = FolderPrefix(options.folder.empty() ? "." : options.folder);
-    if (reader.InitRead(listenWindow, partFolder.c_str()) != 1)
-        return Fail("cannot listen on " + options.port, 1);
-    std::fprintf(stderr, "palvix: listening on %s at %d bits per second; scans go to %s\n",
-                 options.port.c_str(), options.baudRate, partFolder.c_str());
+    if (!StartListening(reader, options, listenWindow)) return 1;
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
@@ -164,15 +176,7 @@ int RunListen(const std::vector<std::string>& arguments) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     static ScanReader reader;
-    std::snprintf(reader.portName, sizeof reader.portName, "%s", options.port.c_str());
-    reader.baudRate = options.baudRate;
-    partFolder = FolderPrefix(options.folder.empty() ? "." : options.folder);
-    if (reader.InitRead(NotifyScan, partFolder.c_str()) != 1)
-        return Fail("cannot listen on " + options.port + " (at " + std::to_string(options.baudRate) +
-                        " bits per second, into " + partFolder + ")",
-                    1);
-    std::fprintf(stderr, "palvix: listening on %s at %d bits per second; scans go to %s\n",
-                 options.port.c_str(), options.baudRate, partFolder.c_str());
+    if (!StartListening(reader, options, NotifyScan)) return 1;
     int received = 0;
     sigwait(&signals, &received);
     reader.CloseRead();

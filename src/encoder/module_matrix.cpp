@@ -119,6 +119,14 @@ void ReduceToColours(ModuleMatrix& matrix) {
         if (IsFunctionCell(cells[i])) cells[i] -= kFunctionOffset;
 }
 
+void DrawFunctionPatterns(ModuleMatrix& matrix, int32_t version, int32_t level) {
+    DrawTimingPatterns(matrix);
+    DrawFinderPatterns(matrix);
+    DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
+    WriteFormatInfo(matrix, level, 0);
+    WriteVersionInfo(matrix, version);
+}
+
 // All the memory of a build is had before anything is drawn, so a shortage
 // leaves no trace. The scratch matrix is had with the matrix, as callers have
 // always seen an encode's allocations, though the mask trials now run on bit
@@ -132,11 +140,7 @@ bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, ModuleMatrix* ma
         matrix->side = 0;
         return false;
     }
-    DrawTimingPatterns(*matrix);
-    DrawFinderPatterns(*matrix);
-    DrawAlignmentPatterns(*matrix, VersionRowOf(version).alignmentCount);
-    WriteFormatInfo(*matrix, encoder.eccLevel, 0);  // reserves the format cells
-    WriteVersionInfo(*matrix, version);
+    DrawFunctionPatterns(*matrix, version, encoder.eccLevel);
     PlaceCodewords(*matrix, encoder.rsBlocks, encoder.dataCodewords, encoder.eccCodewords);
     *chosenMask = SelectMask(*matrix, encoder.eccLevel);
     ReduceToColours(*matrix);

@@ -55,6 +55,11 @@ int32_t AlignmentCoordinates(int32_t side, int32_t alignmentCount, int32_t (&coo
 // finder patterns.
 void DrawAlignmentPatterns(ModuleMatrix& matrix, int32_t alignmentCount);
 
+// Every function pattern of the version, in the order a symbol is laid out:
+// timing, finders, alignment, then the format cells of the level (with mask
+// 0, reserving them until the mask is chosen) and the version information.
+void DrawFunctionPatterns(ModuleMatrix& matrix, int32_t version, int32_t level);
+
 // Turns every function cell into its colour: 5 into 0 and 6 into 1.
 void ReduceToColours(ModuleMatrix& matrix);
 

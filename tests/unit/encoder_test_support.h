@@ -101,11 +101,7 @@ inline std::vector<uint8_t> ModulesOfBitmap(const std::string& file, int32_t* si
 inline ModuleMatrix FunctionPatterns(int32_t version, int32_t level = kLevelM) {
     ModuleMatrix matrix;
     if (!matrix.Allocate(SymbolSide(version))) return matrix;
-    DrawTimingPatterns(matrix);
-    DrawFinderPatterns(matrix);
-    DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
-    WriteFormatInfo(matrix, level, 0);
-    WriteVersionInfo(matrix, version);
+    DrawFunctionPatterns(matrix, version, level);
     return matrix;
 }
 

@@ -86,6 +86,18 @@ if [ "$(id -u)" = 0 ]; then
     fail "listen into a closed folder: status $status, said: $stderr"
 fi
 
+# send as an ordinary user, twice on one line: the port's exclusive mode
+# must not outlive a send, or nobody but root could send again.
+if [ "$(id -u)" = 0 ]; then
+  scanner_device=$(readlink -f scanner)
+  chmod 666 "$scanner_device"
+  for round in 1 2; do
+    setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+      "$palvix" send --port "$scanner_device" text "round $round" >/dev/null 2>send-err.txt ||
+      fail "send as nobody, round $round: $(cat send-err.txt)"
+  done
+fi
+
 # Mistakes: the status and the message.
 expect_failures "$palvix" <<TABLE
 listen --port $device --out no/such/folder|1|cannot use the folder no/such/folder: no such file or folder

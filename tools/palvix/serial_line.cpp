@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -95,7 +96,12 @@ void CloseScannerLine(platform::PortHandle port) {
 #ifdef _WIN32
     CloseHandle(port);
 #else
-    close(platform::Descriptor(port));
+    // The exclusive mode that the open set outlives the close on a
+    // pseudo-terminal: cleared first, or nobody but root could open the line
+    // again. No flush: what was written must still reach the far end.
+    int descriptor = platform::Descriptor(port);
+    ioctl(descriptor, TIOCNXCL);
+    close(descriptor);
 #endif
 }
 

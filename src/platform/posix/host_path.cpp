@@ -41,7 +41,8 @@ uint32_t LibraryPath(char* buffer, uint32_t size) {
 
 bool UserSettingsFolder(char (&folder)[260]) {
     std::memset(folder, 0, sizeof folder);
-    // The base directory specification: a relative XDG_CONFIG_HOME is ignored.
+    // As XDG tools do: only an absolute XDG_CONFIG_HOME counts; a relative one
+    // falls back to ~/.config.
     const char* base = std::getenv("XDG_CONFIG_HOME");
     const char* tail = "/palvix/";
     if (base == nullptr || base[0] != '/') {

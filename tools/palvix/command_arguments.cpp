@@ -78,6 +78,11 @@ std::string FolderPrefix(const std::string& folder) {
     return folder.empty() || ends ? folder : folder + separator;
 }
 
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "palvix: %s\n", message.c_str());
+    return status;
+}
+
 int CommandUsageError(const std::string& message) {
     std::fprintf(stderr, "palvix: %s\n%s\n", message.c_str(), kTryHelp);
     return 2;

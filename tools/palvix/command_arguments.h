@@ -38,3 +38,6 @@ std::string FolderPrefix(const std::string& folder);
 
 // "palvix: MESSAGE" and "Try 'palvix --help'." on standard error; returns 2.
 int CommandUsageError(const std::string& message);
+
+// "palvix: MESSAGE" on standard error; returns status.
+int Fail(const std::string& message, int status);

@@ -18,11 +18,6 @@
 
 namespace {
 
-int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "palvix: %s\n", message.c_str());
-    return status;
-}
-
 struct ListenOptions {
     std::string port;
     int32_t baudRate = 9600;

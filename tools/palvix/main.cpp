@@ -7,6 +7,7 @@
 
 #include "boundary/encoding_entry.h"
 #include "boundary/qr_encoder.h"
+#include "command_arguments.h"
 #include "encoder/symbol_encoder.h"
 #include "file_access.h"
 #include "listen_command.h"
@@ -18,16 +19,6 @@
 #include "unpack_command.h"
 
 namespace {
-
-int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "palvix: %s\n", message.c_str());
-    return status;
-}
-
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "palvix: %s\n%s\n", message.c_str(), kTryHelp);
-    return 2;
-}
 
 // The input of one encode: how many bytes the library took, out of how many
 // it was given, and a name for them in messages.
@@ -167,7 +158,7 @@ int RunEncode(const Options& options) {
 int main(int argc, char** argv) {
     std::string error;
     auto options = ParseOptions(argc, argv, &error);
-    if (!options) return UsageError(error);
+    if (!options) return CommandUsageError(error);
     switch (options->command) {
         case Command::kHelp:
             std::fputs(kUsage, stdout);

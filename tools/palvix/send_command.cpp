@@ -118,21 +118,14 @@ int RunSend(const std::vector<std::string>& arguments) {
     SendOptions options;
     std::string error, scan;
     if (!ParseSendOptions(arguments, &options, &error)) return CommandUsageError(error);
-    if (!BuildScan(options, &scan, &error)) {
-        std::fprintf(stderr, "palvix: %s\n", error.c_str());
-        return 1;
-    }
+    if (!BuildScan(options, &scan, &error)) return Fail(error, 1);
     platform::PortHandle port = OpenScannerLine(options.port, options.baudRate, &error);
-    if (port == nullptr) {
-        std::fprintf(stderr, "palvix: %s\n", error.c_str());
-        return 1;
-    }
+    if (port == nullptr) return Fail(error, 1);
     for (long sent = 0; sent < options.repeat; ++sent) {
         if (sent > 0) PauseFor(static_cast<int>(options.pauseMs));
         if (!SendOnLine(port, scan, options.baudRate, &error)) {
             CloseScannerLine(port);
-            std::fprintf(stderr, "palvix: %s\n", error.c_str());
-            return 1;
+            return Fail(error, 1);
         }
         std::printf("sent %lu bytes to %s\n", static_cast<unsigned long>(scan.size()), options.port.c_str());
         std::fflush(stdout);

@@ -51,10 +51,7 @@ int RunUnpack(const std::vector<std::string>& arguments) {
                 options.input + " has " + std::to_string(size);
         ok = false;
     }
-    if (!ok) {
-        std::fprintf(stderr, "palvix: %s\n", error.c_str());
-        return 1;
-    }
+    if (!ok) return Fail(error, 1);
     FrameLayout layout = LayOutFrame(reinterpret_cast<const uint8_t*>(scan.data()),
                                      static_cast<uint32_t>(scan.size()));
     std::string prefix = FolderPrefix(options.folder);
@@ -64,10 +61,8 @@ int RunUnpack(const std::vector<std::string>& arguments) {
     } parts[] = {{kTextPartFile, layout.text}, {kImagePartFile, layout.image},
                  {kOtherPartFile, layout.other}};
     for (const auto& part : parts)
-        if (!WriteOutputFile(prefix + part.name, scan.substr(part.span.offset, part.span.length), &error)) {
-            std::fprintf(stderr, "palvix: %s\n", error.c_str());
-            return 1;
-        }
+        if (!WriteOutputFile(prefix + part.name, scan.substr(part.span.offset, part.span.length), &error))
+            return Fail(error, 1);
     std::printf("%u bytes (text %u, image %u, other %u)\n",
                 layout.text.length + layout.image.length + layout.other.length, layout.text.length,
                 layout.image.length, layout.other.length);

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "reader/reader_harness.h"
-#include "scanner_line.h"
 #include "test_files.h"
 
 #ifndef _WIN32
@@ -28,34 +27,7 @@ constexpr auto kPromptBound = 2s;
 // Longer than the 200 ms of silence that ends a frame, with room to spare.
 constexpr auto kFrameSettles = 600ms;
 
-class ReaderFault : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
-        ASSERT_TRUE(reader.Loaded());
-    }
-    void TearDown() override { Stop(); }
-
-    int32_t Start(const std::string& folder) {
-        int32_t result = 0;
-        host.Run([&] { result = reader.InitRead(host.Window(), folder.c_str()); });
-        return result;
-    }
-    int32_t Stop() {
-        int32_t result = 0;
-        host.Run([&] { result = reader.CloseRead(); });
-        return result;
-    }
-    void SendFrame(const std::string& bytes) {
-        ASSERT_TRUE(line.Send(bytes));
-        std::this_thread::sleep_for(300ms);
-    }
-
-    CuttableLine line;
-    testfiles::TempDir dir;
-    Host host{dir.Folder()};
-    ReaderUnderTest reader{line.PortName()};
-};
+using ReaderFault = ReaderOnLine;
 
 // The line is cut while a frame is coming in, then comes back under the
 // same name. Documented behaviour: the failed read ends the frame like
@@ -94,7 +66,7 @@ TEST_F(ReaderFault, LineCutMidFrameDeliversTheBytesInHandAndReopensOnlyOnInitRea
     if (seen == 2) {
         EXPECT_EQ(host.Captures()[1].text, "UNHEARD");
     }
-    SendFrame("HEARD AGAIN\r");
+    line.SendFrame("HEARD AGAIN\r");
     ASSERT_TRUE(host.WaitForCaptures(seen + 1));
     EXPECT_EQ(host.Captures().back(), (Capture{"HEARD AGAIN", "", ""}));
 }
@@ -173,7 +145,7 @@ TEST_F(ReaderFault, UnwritablePartFilesAreSkippedAndTheHostIsStillTold) {
     std::size_t seen = 0;
     for (const FolderFault& fault : kFolderFaults) {
         SCOPED_TRACE(fault.name);
-        SendFrame("BEFORE\r");
+        line.SendFrame("BEFORE\r");
         ASSERT_TRUE(host.WaitForCaptures(++seen));
         Capture before = host.Captures().back();
         ASSERT_EQ(before, (Capture{"BEFORE", "", ""}));
@@ -182,12 +154,12 @@ TEST_F(ReaderFault, UnwritablePartFilesAreSkippedAndTheHostIsStillTold) {
             ADD_FAILURE() << "could not set the fault up";
             continue;
         }
-        SendFrame(Payload("text", "image", "other"));
+        line.SendFrame(Payload("text", "image", "other"));
         ASSERT_TRUE(host.WaitForCaptures(++seen)) << "the notification is sent all the same";
         EXPECT_EQ(host.Captures().back(), fault.found(before));
         fault.undo(folder);
 
-        SendFrame(Payload("text", "image", "other"));
+        line.SendFrame(Payload("text", "image", "other"));
         ASSERT_TRUE(host.WaitForCaptures(++seen));
         EXPECT_EQ(host.Captures().back(), (Capture{"text", "image", "other"})) << "the reader is unharmed";
     }
@@ -222,7 +194,7 @@ TEST_F(ReaderFault, HandlerThatReentersTheReader) {
             }
         });
         std::size_t seen = host.Captures().size();
-        SendFrame("FIRST\r");
+        line.SendFrame("FIRST\r");
         ASSERT_TRUE(host.WaitForCaptures(seen + 1));
         EXPECT_EQ(host.Captures().back().text, "FIRST");
         if (name != "InitRead with another folder") {
@@ -232,7 +204,7 @@ TEST_F(ReaderFault, HandlerThatReentersTheReader) {
             EXPECT_EQ(started, 1);
         }
 
-        SendFrame("SECOND\r");
+        line.SendFrame("SECOND\r");
         if (c.readsOn) {
             ASSERT_TRUE(host.WaitForCaptures(seen + 2));
             EXPECT_EQ(host.Captures().back().text, "SECOND");
@@ -269,7 +241,7 @@ bool NoMoreThan(const Resources& limit) {
 // Loads the reader, runs `rounds` of InitRead, one frame and CloseRead, then
 // starts it once more and unloads it while it reads. `afterStop` sees the
 // counts after each CloseRead against those just after loading.
-void ReadAndUnload(CuttableLine& line, Host& host, const std::string& folder, int rounds,
+void ReadAndUnload(ScannerLine& line, Host& host, const std::string& folder, int rounds,
                    const std::function<void(const Resources& loaded)>& afterStop) {
     ReaderUnderTest reader{line.PortName()};
     ASSERT_TRUE(reader.Loaded());
@@ -301,7 +273,7 @@ protected:
         ReadAndUnload(line, host, dir.Folder(), 1, [](const Resources&) {});
     }
 
-    CuttableLine line;
+    ScannerLine line;
     testfiles::TempDir dir;
     Host host{dir.Folder()};
 };

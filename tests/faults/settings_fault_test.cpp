@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "scanner_line.h"
+#include "reader/scanner_line.h"
 #include "test_files.h"
 
 #ifndef _WIN32
@@ -94,7 +94,7 @@ TEST(SettingsFault, HostileSettingsFilesGiveTheDefaults) {
 // launcher's COM port under Wine, a link to the line's terminal on Linux.
 class ShortPortName {
 public:
-    explicit ShortPortName(const CuttableLine& line) {
+    explicit ShortPortName(const readertest::ScannerLine& line) {
 #ifdef _WIN32
         name_ = line.PortName();
 #else
@@ -117,7 +117,7 @@ private:
 };
 
 TEST(SettingsFault, PortAndBaudrateAreTakenAsTheyStand) {
-    CuttableLine line;
+    readertest::ScannerLine line;
     ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
     ShortPortName port(line);
     ASSERT_LE(port.Name().size(), 11u);

@@ -14,16 +14,11 @@
 
 #include "exports/library.h"
 #else
-#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "reader/scan_reader.h"
-
-extern char** environ;
 #endif
 
 namespace readertest {
@@ -49,9 +44,26 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-void ScannerLine::SendFrame(const std::string& bytes) {
-    Send(bytes);
-    std::this_thread::sleep_for(300ms);
+void ReaderOnLine::SetUp() {
+    ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
+    ASSERT_TRUE(reader.Loaded());
+}
+
+void ReaderOnLine::TearDown() {
+    host.Unblock();
+    Stop();
+}
+
+int32_t ReaderOnLine::Start(const std::string& folder, bool withWindow) {
+    int32_t result = 0;
+    host.Run([&] { result = reader.InitRead(withWindow ? host.Window() : nullptr, folder.c_str()); });
+    return result;
+}
+
+int32_t ReaderOnLine::Stop() {
+    int32_t result = 0;
+    host.Run([&] { result = reader.CloseRead(); });
+    return result;
 }
 
 Host::~Host() {
@@ -157,27 +169,6 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-ScannerLine::ScannerLine() {
-    portName_ = EnvironmentText("PALVIX_TEST_PORT");
-    std::string path = EnvironmentText("PALVIX_TEST_SCANNER");
-    if (portName_.empty() || path.empty()) return;
-    HANDLE scanner = CreateFileA(testfiles::NativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
-    if (scanner == INVALID_HANDLE_VALUE) return;
-    scanner_ = scanner;
-    ready_ = true;
-}
-
-ScannerLine::~ScannerLine() {
-    if (scanner_ != nullptr) CloseHandle(scanner_);
-}
-
-void ScannerLine::Send(const std::string& bytes) {
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(scanner_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    ASSERT_EQ(written, bytes.size());
-}
-
 std::string MissingPortName() { return EnvironmentText("PALVIX_TEST_MISSING_PORT"); }
 
 Host::Host(const std::string& captureFolder) : folder_(captureFolder) {
@@ -245,6 +236,8 @@ int32_t ReaderUnderTest::CloseRead() {
 
 void ReaderUnderTest::Unload() { state_->library->Unload(); }
 
+void ReaderUnderTest::LoadAgain() { state_->library = std::make_unique<LoadedLibrary>(); }
+
 std::string StandardErrorOf(const std::function<void()>& job) {
     job();
     return "";
@@ -283,44 +276,6 @@ void HostHandler(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 
 }  // namespace
 
-ScannerLine::ScannerLine() {
-    char pattern[] = "/tmp/palvix-serial-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    std::string port = "pty,raw,echo=0,link=" + dir_ + "/port";
-    std::string scanner = "pty,raw,echo=0,link=" + dir_ + "/scanner";
-    const char* argv[] = {"socat", port.c_str(), scanner.c_str(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "socat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
-    socat_ = pid;
-    if (!WaitUntil([&] {
-            return testfiles::Exists(dir_ + "/port") && testfiles::Exists(dir_ + "/scanner");
-        }))
-        return;
-    portName_ = std::filesystem::canonical(dir_ + "/port").string();
-    scanner_ = open((dir_ + "/scanner").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    ready_ = scanner_ >= 0 && portName_.size() < sizeof ScanReader::portName;
-}
-
-ScannerLine::~ScannerLine() {
-    if (scanner_ >= 0) close(scanner_);
-    if (socat_ > 0) {
-        kill(socat_, SIGTERM);
-        waitpid(socat_, nullptr, 0);
-    }
-    std::error_code error;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, error);
-}
-
-void ScannerLine::Send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = write(scanner_, bytes.data() + done, bytes.size() - done);
-        ASSERT_GT(written, 0);
-        done += static_cast<std::size_t>(written);
-    }
-}
-
 std::string MissingPortName() { return "/dev/nosuchtty"; }
 
 Host::Host(const std::string& captureFolder) : folder_(captureFolder) { currentHost = this; }
@@ -333,6 +288,8 @@ void Host::Run(const std::function<void()>& job) { job(); }
 // destruction: a thread let go by CloseRead may still look at it as it
 // ends. The test's readers get storage that stays too.
 struct ReaderUnderTest::State {
+    std::string port;
+    int32_t baudRate;
     ScanReader* reader = nullptr;
 };
 
@@ -346,11 +303,16 @@ void* LastingReaderStorage() {
 }
 }  // namespace
 
-ReaderUnderTest::ReaderUnderTest(const std::string& port, int32_t baudRate)
-    : state_(new State{new (LastingReaderStorage()) ScanReader}) {
-    std::memset(state_->reader->portName, 0, sizeof state_->reader->portName);
-    std::strncpy(state_->reader->portName, port.c_str(), sizeof state_->reader->portName - 1);
-    state_->reader->baudRate = baudRate;
+ReaderUnderTest::ReaderUnderTest(const std::string& port, int32_t baudRate) : state_(new State{port, baudRate}) {
+    LoadAgain();
+}
+
+void ReaderUnderTest::LoadAgain() {
+    ScanReader* reader = new (LastingReaderStorage()) ScanReader;
+    std::memset(reader->portName, 0, sizeof reader->portName);
+    std::strncpy(reader->portName, state_->port.c_str(), sizeof reader->portName - 1);
+    reader->baudRate = state_->baudRate;
+    state_->reader = reader;
 }
 
 ReaderUnderTest::~ReaderUnderTest() { Unload(); }

@@ -3,6 +3,8 @@
 // away on every notification, and the reader as the host reaches it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,8 +17,10 @@
 
 #include "palvix.h"
 #include "process_counts.h"
+#include "reader/scanner_line.h"
 #include "reader/slim_sync.h"
 #include "test_bytes.h"
+#include "test_files.h"
 
 namespace readertest {
 
@@ -25,35 +29,6 @@ using namespace std::chrono_literals;
 // Generous bound for anything that should happen within a second: it only
 // catches hangs.
 inline constexpr auto kHangBound = 10s;
-
-// The far end of a pseudo-terminal pair: bytes written here reach the port
-// that PortName() names. Under Wine the pair is made by the test launcher;
-// on Linux by a socat started here.
-class ScannerLine {
-public:
-    ScannerLine();
-    ~ScannerLine();
-    ScannerLine(const ScannerLine&) = delete;
-    ScannerLine& operator=(const ScannerLine&) = delete;
-
-    bool Ready() const { return ready_; }
-    // The port name for the reader: "COMn" under Wine, the device on Linux.
-    const std::string& PortName() const { return portName_; }
-    void Send(const std::string& bytes);
-    // Sends a frame and then the silence that ends it.
-    void SendFrame(const std::string& bytes);
-
-private:
-    bool ready_ = false;
-    std::string portName_;
-#ifdef _WIN32
-    void* scanner_ = nullptr;
-#else
-    int scanner_ = -1;
-    int socat_ = -1;
-    std::string dir_;
-#endif
-};
 
 // A port name that no device answers to.
 std::string MissingPortName();
@@ -121,10 +96,30 @@ public:
     int32_t CloseRead();
     // FreeLibrary without CloseRead (Linux: the reader's destruction).
     void Unload();
+    // After Unload: loaded again, as a host reloads the library (Linux: a
+    // new reader on the same port).
+    void LoadAgain();
 
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// What most reader tests start from: a host and its reader on a scanner
+// line of their own. Start and Stop run on the host's thread, where a host
+// calls them.
+class ReaderOnLine : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // A test may end with the notifications held: they are let go first.
+    void TearDown() override;
+    int32_t Start(const std::string& folder, bool withWindow = true);
+    int32_t Stop();
+
+    ScannerLine line;
+    testfiles::TempDir dir;
+    Host host{dir.Folder()};
+    ReaderUnderTest reader{line.PortName()};
 };
 
 using testprocess::HandleCount;

@@ -161,33 +161,14 @@ bool IsRunOfFrames(const std::string& text) {
     return true;
 }
 
-class ReaderLifecycle : public ::testing::Test {
+class ReaderLifecycle : public ReaderOnLine {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
-        ASSERT_TRUE(reader->Loaded());
+        ReaderOnLine::SetUp();
         portsBefore = OpenPorts(line.PortName());
-    }
-    void TearDown() override {
-        host.Unblock();
-        host.Run([&] { reader->CloseRead(); });
-    }
-    int32_t Start(const std::string& folder, bool withWindow = true) {
-        int32_t result = 0;
-        host.Run([&] { result = reader->InitRead(withWindow ? host.Window() : nullptr, folder.c_str()); });
-        return result;
-    }
-    int32_t Stop() {
-        int32_t result = 0;
-        host.Run([&] { result = reader->CloseRead(); });
-        return result;
     }
     bool PortClosed() { return OpenPorts(line.PortName()) == portsBefore; }
 
-    ScannerLine line;
-    testfiles::TempDir dir;
-    Host host{dir.Folder()};
-    std::unique_ptr<ReaderUnderTest> reader = std::make_unique<ReaderUnderTest>(line.PortName());
     std::set<uintptr_t> portsBefore;
 };
 
@@ -230,14 +211,14 @@ TEST_F(ReaderLifecycle, RandomStartsStopsAndUnloadsUnderLoad) {
     ASSERT_EQ(Start(dir.Folder()), 1);
     host.BlockNotifications();
     line.SendFrame("warm-up");
-    reader->CloseRead();  // while the window is held in the notification
+    reader.CloseRead();  // while the window is held in the notification
     host.Unblock();
     ASSERT_TRUE(host.WaitForCaptures(1));
     ASSERT_EQ(Start(dir.Folder()), 1);
     line.SendFrame("warm-up");
     ASSERT_TRUE(host.WaitForCaptures(2));
-    host.Run([&] { reader->Unload(); });
-    reader = std::make_unique<ReaderUnderTest>(line.PortName());
+    host.Run([&] { reader.Unload(); });
+    reader.LoadAgain();
     std::this_thread::sleep_for(1s);
     const int threadsBefore = ThreadCount();
 #ifndef _WIN32
@@ -323,11 +304,11 @@ TEST_F(ReaderLifecycle, RandomStartsStopsAndUnloadsUnderLoad) {
         }
         case 4: {
             auto begin = std::chrono::steady_clock::now();
-            if (random() % 2 == 0) host.Run([&] { reader->CloseRead(); });
-            host.Run([&] { reader->Unload(); });
+            if (random() % 2 == 0) host.Run([&] { reader.CloseRead(); });
+            host.Run([&] { reader.Unload(); });
             EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
-            reader = std::make_unique<ReaderUnderTest>(line.PortName());
-            ASSERT_TRUE(reader->Loaded());
+            reader.LoadAgain();
+            ASSERT_TRUE(reader.Loaded());
             ++unloads;
             reading = false;
             break;
@@ -340,8 +321,8 @@ TEST_F(ReaderLifecycle, RandomStartsStopsAndUnloadsUnderLoad) {
     host.Unblock();
     scanner.join();
     releaser.join();
-    host.Run([&] { reader->CloseRead(); });
-    host.Run([&] { reader->Unload(); });
+    host.Run([&] { reader.CloseRead(); });
+    host.Run([&] { reader.Unload(); });
     host.OnEveryNotification(nullptr);
 
     // Every scan told arrives whole, but for those next to a stop or a

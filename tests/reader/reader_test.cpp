@@ -30,29 +30,7 @@ namespace {
 
 using testbytes::Bytes;
 
-class ReaderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
-        ASSERT_TRUE(reader.Loaded());
-    }
-    int32_t Start(const std::string& folder, bool withWindow = true) {
-        int32_t result = 0;
-        host.Run([&] { result = reader.InitRead(withWindow ? host.Window() : nullptr, folder.c_str()); });
-        return result;
-    }
-    int32_t Stop() {
-        int32_t result = 0;
-        host.Run([&] { result = reader.CloseRead(); });
-        return result;
-    }
-    void TearDown() override { Stop(); }
-
-    ScannerLine line;
-    testfiles::TempDir dir;
-    Host host{dir.Folder()};
-    ReaderUnderTest reader{line.PortName()};
-};
+using ReaderTest = ReaderOnLine;
 
 TEST_F(ReaderTest, EachFrameLandsInItsPartFiles) {
     const std::string seven = Bytes({'a', 'b', 'c', 'd', 0xFF, 0x01, 0xFF});

@@ -1,10 +1,12 @@
-#include "scanner_line.h"
+#include "reader/scanner_line.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "reader/reader_harness.h"
 #include "test_files.h"
 
 #ifdef _WIN32
@@ -19,21 +21,18 @@
 extern char** environ;
 #endif
 
-namespace {
+namespace readertest {
 
-using namespace std::chrono_literals;
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+bool ScannerLine::Send(const std::string& bytes) {
+    if (Write(bytes)) return true;
+    ADD_FAILURE() << "the scanner could not write " << bytes.size() << " bytes to the line";
+    return false;
 }
 
-}  // namespace
+void ScannerLine::SendFrame(const std::string& bytes) {
+    Send(bytes);
+    std::this_thread::sleep_for(300ms);
+}
 
 #ifdef _WIN32
 
@@ -44,9 +43,17 @@ std::string EnvironmentText(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// Leaves a request for the test launcher and waits until it has been done.
+bool Request(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return WaitUntil([&] { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
 }  // namespace
 
-CuttableLine::CuttableLine() {
+ScannerLine::ScannerLine() {
     portName_ = EnvironmentText("PALVIX_TEST_PORT");
     std::string folder = EnvironmentText("PALVIX_TEST_LINE_DIR");
     if (portName_.empty() || folder.empty()) return;
@@ -55,12 +62,12 @@ CuttableLine::CuttableLine() {
 }
 
 // The launcher's line serves every test of the program: it is left up.
-CuttableLine::~CuttableLine() {
+ScannerLine::~ScannerLine() {
     if (cut_) Restore();
     CloseScannerEnd();
 }
 
-bool CuttableLine::OpenScannerEnd() {
+bool ScannerLine::OpenScannerEnd() {
     HANDLE scanner = CreateFileA((controlFolder_ + "scanner").c_str(), GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (scanner == INVALID_HANDLE_VALUE) return false;
@@ -68,37 +75,25 @@ bool CuttableLine::OpenScannerEnd() {
     return true;
 }
 
-void CuttableLine::CloseScannerEnd() {
+void ScannerLine::CloseScannerEnd() {
     if (scanner_ != nullptr) CloseHandle(scanner_);
     scanner_ = nullptr;
 }
 
-bool CuttableLine::Send(const std::string& bytes) {
+bool ScannerLine::Write(const std::string& bytes) {
     DWORD written = 0;
     return scanner_ != nullptr &&
            WriteFile(scanner_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
 }
 
-namespace {
-
-// Leaves a request for the test launcher and waits until it has been done.
-bool Request(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return WaitFor([&] { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
-}
-
-}  // namespace
-
-void CuttableLine::Cut() {
+void ScannerLine::Cut() {
     CloseScannerEnd();
     cut_ = true;
     Request(controlFolder_ + "cut");
 }
 
-bool CuttableLine::Restore() {
+bool ScannerLine::Restore() {
     CloseScannerEnd();
     cut_ = false;
     return Request(controlFolder_ + "restore") && OpenScannerEnd();
@@ -106,24 +101,23 @@ bool CuttableLine::Restore() {
 
 #else  // Linux
 
-CuttableLine::CuttableLine() {
-    // Short enough for the reader's port-name field with "/p" behind it.
-    char pattern[] = "/tmp/pvXXXXXX";
+ScannerLine::ScannerLine() {
+    char pattern[] = "/tmp/palvix-serial-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
-    portName_ = dir_ + "/p";
+    portName_ = dir_ + "/port";
     ready_ = StartPair() && OpenScannerEnd();
 }
 
-CuttableLine::~CuttableLine() {
+ScannerLine::~ScannerLine() {
     Cut();
     std::error_code error;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, error);
 }
 
-bool CuttableLine::StartPair() {
+bool ScannerLine::StartPair() {
     std::string port = "pty,raw,echo=0,link=" + portName_;
-    std::string scanner = "pty,raw,echo=0,link=" + dir_ + "/s";
+    std::string scanner = "pty,raw,echo=0,link=" + dir_ + "/scanner";
     const char* argv[] = {"socat", port.c_str(), scanner.c_str(), nullptr};
     // Not on our output: a pair left behind by a crashed test must not keep
     // the test runner waiting for the end of it.
@@ -136,20 +130,20 @@ bool CuttableLine::StartPair() {
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) return false;
     socat_ = pid;
-    return WaitFor([&] { return testfiles::Exists(portName_) && testfiles::Exists(dir_ + "/s"); });
+    return WaitUntil([&] { return testfiles::Exists(portName_) && testfiles::Exists(dir_ + "/scanner"); });
 }
 
-bool CuttableLine::OpenScannerEnd() {
-    scanner_ = open((dir_ + "/s").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+bool ScannerLine::OpenScannerEnd() {
+    scanner_ = open((dir_ + "/scanner").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     return scanner_ >= 0;
 }
 
-void CuttableLine::CloseScannerEnd() {
+void ScannerLine::CloseScannerEnd() {
     if (scanner_ >= 0) close(scanner_);
     scanner_ = -1;
 }
 
-bool CuttableLine::Send(const std::string& bytes) {
+bool ScannerLine::Write(const std::string& bytes) {
     std::size_t done = 0;
     while (scanner_ >= 0 && done < bytes.size()) {
         ssize_t written = write(scanner_, bytes.data() + done, bytes.size() - done);
@@ -159,7 +153,7 @@ bool CuttableLine::Send(const std::string& bytes) {
     return done == bytes.size();
 }
 
-void CuttableLine::Cut() {
+void ScannerLine::Cut() {
     CloseScannerEnd();
     if (socat_ > 0) {
         // Killed outright, as a pulled cable gives no notice.
@@ -169,12 +163,14 @@ void CuttableLine::Cut() {
     socat_ = -1;
     std::error_code error;
     std::filesystem::remove(portName_, error);
-    std::filesystem::remove(dir_ + "/s", error);
+    std::filesystem::remove(dir_ + "/scanner", error);
 }
 
-bool CuttableLine::Restore() {
+bool ScannerLine::Restore() {
     Cut();
     return StartPair() && OpenScannerEnd();
 }
 
 #endif
+
+}  // namespace readertest

@@ -29,14 +29,15 @@ uint32_t AppendWholePart(uint8_t* payload, uint32_t total, const char* path) {
     return count;
 }
 
-bool Encode(QrEncoder& encoder, uint32_t count) {
-    return count > 0 && encoder.EncodeSymbol(static_cast<int32_t>(count)) == EncodeStatus::kEncoded;
+EncodeStatus Encode(QrEncoder& encoder, uint32_t count) {
+    if (count == 0) return EncodeStatus::kEmptyInput;
+    return encoder.EncodeSymbol(static_cast<int32_t>(count));
 }
 
 }  // namespace
 
-bool EncodeText(QrEncoder& encoder, const char* text, const char* outPath) {
-    if (!encoder.ChooseOutputPath(outPath)) return false;
+EncodeStatus EncodeText(QrEncoder& encoder, const char* text, const char* outPath) {
+    if (!encoder.ChooseOutputPath(outPath)) return EncodeStatus::kBadOutputPath;
     std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
     uint32_t count = 0;
     if (text != nullptr)
@@ -47,12 +48,13 @@ bool EncodeText(QrEncoder& encoder, const char* text, const char* outPath) {
     return Encode(encoder, count);
 }
 
-bool EncodeFile(QrEncoder& encoder, const char* inPath, const char* outPath) {
-    if (!encoder.ChooseOutputPath(outPath)) return false;
+EncodeStatus EncodeFile(QrEncoder& encoder, const char* inPath, const char* outPath) {
+    if (!encoder.ChooseOutputPath(outPath)) return EncodeStatus::kBadOutputPath;
     std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
     uint32_t count = 0;
     bool more = false;
-    if (!ReadInput(inPath, encoder.inputBytes, sizeof encoder.inputBytes, &count, &more)) return false;
+    if (!ReadInput(inPath, encoder.inputBytes, sizeof encoder.inputBytes, &count, &more))
+        return EncodeStatus::kUnreadableInput;
     return Encode(encoder, count);
 }
 
@@ -71,8 +73,8 @@ uint32_t BuildPayload(uint8_t* dest, const char* textPath, const char* imagePath
     return total + kPayloadTrailerSize;
 }
 
-bool EncodeParts(QrEncoder& encoder, const char* textPath, const char* imagePath,
-                 const char* otherPath, const char* outPath) {
-    if (!encoder.ChooseOutputPath(outPath)) return false;
+EncodeStatus EncodeParts(QrEncoder& encoder, const char* textPath, const char* imagePath,
+                         const char* otherPath, const char* outPath) {
+    if (!encoder.ChooseOutputPath(outPath)) return EncodeStatus::kBadOutputPath;
     return Encode(encoder, BuildPayload(encoder.inputBytes, textPath, imagePath, otherPath));
 }

@@ -6,14 +6,17 @@
 
 #include "boundary/payload.h"
 #include "boundary/qr_encoder.h"
+#include "encoder/encode_status.h"
 
-// Each returns true with the bitmap written at encoder.outputPath, false when
-// nothing was written: the output or an input path is refused, no input could
-// be read, or the encoder gave a reason (EncodeSymbol) not to make a symbol.
-bool EncodeText(QrEncoder& encoder, const char* text, const char* outPath);
-bool EncodeFile(QrEncoder& encoder, const char* inPath, const char* outPath);
-bool EncodeParts(QrEncoder& encoder, const char* textPath, const char* imagePath,
-                 const char* otherPath, const char* outPath);
+// Each returns kEncoded with the bitmap written at encoder.outputPath, or the
+// reason nothing was written: kBadOutputPath, kUnreadableInput (EncodeFile),
+// kEmptyInput (no byte to encode; for EncodeParts also when no part could be
+// read, since a part that cannot be read is left out like an empty one), or
+// the encoder's own reason (EncodeSymbol).
+EncodeStatus EncodeText(QrEncoder& encoder, const char* text, const char* outPath);
+EncodeStatus EncodeFile(QrEncoder& encoder, const char* inPath, const char* outPath);
+EncodeStatus EncodeParts(QrEncoder& encoder, const char* textPath, const char* imagePath,
+                         const char* otherPath, const char* outPath);
 
 // The payload that EncodeParts would encode, built into dest (at least
 // kMaxInputBytes bytes, cleared first). Returns its length, 0 when no part

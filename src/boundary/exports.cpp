@@ -12,9 +12,10 @@ namespace {
 // from several host threads take turns.
 platform::Lock encoderLock;
 
-PalvixString PathResult(bool encoded) {
+// Whatever the reason, a host sees a failure as the empty path.
+PalvixString PathResult(EncodeStatus status) {
     const QrEncoder& encoder = TheEncoder();
-    if (!encoded) return platform::NewResultString("", 0);
+    if (status != EncodeStatus::kEncoded) return platform::NewResultString("", 0);
     return platform::NewResultString(encoder.outputPath,
                                      static_cast<uint32_t>(std::strlen(encoder.outputPath)));
 }

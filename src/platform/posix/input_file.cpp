@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,13 @@ bool ReadFilePrefix(const char* path, uint8_t* dest, uint32_t capacity, uint32_t
     // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly forever.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    // A folder opens here but reads nothing; the Windows C library does not
+    // open one at all, and neither do we.
+    struct stat status;
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(fd);
+        return false;
+    }
     *count = ReadAvailable(fd, dest, capacity);
     uint8_t extra;
     *more = *count == capacity && ReadAvailable(fd, &extra, 1) == 1;

@@ -47,24 +47,19 @@ SoakFrame MakeFrame(std::mt19937& random, uint32_t seed) {
     return {bytes, {text, image, other}};
 }
 
-TEST(ReaderSoak, RandomFramesBackToBackEachArriveOnceByteForByte) {
-    ScannerLine line;
-    ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
-    testfiles::TempDir dir;
-    Host host{dir.Folder()};
-    ReaderUnderTest reader{line.PortName()};
-    ASSERT_TRUE(reader.Loaded());
+using ReaderSoak = ReaderOnLine;
 
+TEST_F(ReaderSoak, RandomFramesBackToBackEachArriveOnceByteForByte) {
     // One scan first: the system keeps helpers it starts for the first one.
-    host.Run([&] { ASSERT_EQ(reader.InitRead(host.Window(), dir.Folder().c_str()), 1); });
+    ASSERT_EQ(Start(dir.Folder()), 1);
     line.SendFrame("warm-up");
     ASSERT_TRUE(host.WaitForCaptures(1));
-    host.Run([&] { EXPECT_EQ(reader.CloseRead(), 1); });
+    EXPECT_EQ(Stop(), 1);
     std::this_thread::sleep_for(300ms);
     const int threads = ThreadCount();
     const int handles = HandleCount();
 
-    host.Run([&] { ASSERT_EQ(reader.InitRead(host.Window(), dir.Folder().c_str()), 1); });
+    ASSERT_EQ(Start(dir.Folder()), 1);
     const int frames = FrameCount();
     std::mt19937 random(20261230);
     std::vector<Capture> expected;
@@ -83,7 +78,7 @@ TEST(ReaderSoak, RandomFramesBackToBackEachArriveOnceByteForByte) {
         }
     }
     std::this_thread::sleep_for(500ms);  // nothing more may come
-    host.Run([&] { EXPECT_EQ(reader.CloseRead(), 1); });
+    EXPECT_EQ(Stop(), 1);
 
     std::vector<Capture> captures = host.Captures();
     EXPECT_EQ(captures.size(), expected.size() + 1) << "each frame exactly once";

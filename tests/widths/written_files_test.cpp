@@ -128,14 +128,10 @@ TEST_F(WrittenFiles, Bitmaps) {
         });
 }
 
-TEST(WrittenPartFiles, Frames) {
-    using namespace readertest;
-    ScannerLine line;
-    ASSERT_TRUE(line.Ready()) << "no serial line: run through the reader test launcher";
-    testfiles::TempDir readerFolder;
-    Host host{readerFolder.Folder()};
-    ReaderUnderTest reader{line.PortName()};
-    ASSERT_TRUE(reader.Loaded());
+using WrittenPartFiles = readertest::ReaderOnLine;
+
+TEST_F(WrittenPartFiles, Frames) {
+    using readertest::Payload;
     Gathered parts("parts");
 
     std::vector<std::pair<std::string, std::string>> frames;
@@ -146,9 +142,7 @@ TEST(WrittenPartFiles, Frames) {
     frames.emplace_back("long", Scrambled(3000, 11));
     frames.emplace_back("plain", "PLAIN 42\r");
 
-    int32_t started = 0;
-    host.Run([&] { started = reader.InitRead(host.Window(), readerFolder.Folder().c_str()); });
-    ASSERT_EQ(started, 1);
+    ASSERT_EQ(Start(dir.Folder()), 1);
     std::size_t seen = 0;
     for (const auto& [name, bytes] : frames) {
         SCOPED_TRACE(name);
@@ -156,14 +150,12 @@ TEST(WrittenPartFiles, Frames) {
         ASSERT_TRUE(host.WaitForCaptures(++seen));
         for (const char* part : {"temp.txt", "temp.img", "temp.oth"}) {
             std::error_code error;
-            fs::copy_file(readerFolder.Path(part), parts.Path(name + "." + part),
+            fs::copy_file(dir.Path(part), parts.Path(name + "." + part),
                           fs::copy_options::overwrite_existing, error);
             EXPECT_FALSE(error) << part << ": " << error.message();
         }
     }
-    int32_t stopped = 0;
-    host.Run([&] { stopped = reader.CloseRead(); });
-    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(Stop(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the reader's tests stand on: a scanner on the far end of a serial
-// line, a host with a window (a handler on Linux) that copies the part files
-// away on every notification, and the reader as the host reaches it.
+// line (scanner_line.h), a host with a window (a handler on Linux) that
+// copies the part files away on every notification, the reader as the host
+// reaches it, and the fixture that puts the three together.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -122,8 +122,16 @@ void EndThreadAtUnload(ThreadHandle thread) {
     } else {
         // Still busy after every grace: the last resort. TerminateThread only
         // starts the end of the thread, which may run on for a moment, into
-        // its record and this library's code: the unload waits until it has
-        // ended. One that has not ended by then keeps its record.
+        // its record and this library's code (under Wine even after its
+        // handle reads as ended, so that waiting for the handle is not
+        // enough). The thread is stopped first: GetThreadContext returns
+        // only once a suspension has taken hold, and a suspended thread runs
+        // nothing more of ours. The unload then waits until it has ended; one
+        // that has not ended by then keeps its record.
+        SuspendThread(record->thread);
+        CONTEXT stopped = {};
+        stopped.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(record->thread, &stopped);
         TerminateThread(record->thread, 0);
         if (WaitForSingleObject(record->thread, kTerminationWaitMs) != WAIT_OBJECT_0) {
             CloseHandle(record->thread);

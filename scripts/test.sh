@@ -84,11 +84,12 @@ wine_display=(xvfb-run -a)
 run_tree build -- "${native_options[@]}" || status=1
 
 if [ "$scope" = all ]; then
-  run_tree build-win64 "${wine_display[@]}" -- "${native_options[@]}" \
+  # Each Wine tree's tests run inside one Wine session of its own prefix.
+  run_tree build-win64 "${wine_display[@]}" "$PWD/build-win64/wine-session.sh" -- "${native_options[@]}" \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DPALVIX_WIN64_TREE= || status=1
   # The 32-bit tree after the 64-bit one: it packs both into the release zip
   # (x86/, x64/) and checks that the two DLLs write the same files.
-  run_tree build-win32 "${wine_display[@]}" -- "${native_options[@]}" \
+  run_tree build-win32 "${wine_display[@]}" "$PWD/build-win32/wine-session.sh" -- "${native_options[@]}" \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DPALVIX_WIN64_TREE="$PWD/build-win64" || status=1
   # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -35,6 +35,11 @@ const bool kSanitizerThreadStarted = [] {
 }  // namespace
 #endif
 
+std::string EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 bool WaitUntil(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + kHangBound;
     while (!done()) {
@@ -140,11 +145,6 @@ std::string RandomBytes(std::size_t length, uint32_t seed) {
 #ifdef _WIN32
 
 namespace {
-
-std::string EnvironmentText(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 constexpr UINT kRunJob = WM_APP + 1;
 

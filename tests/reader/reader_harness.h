@@ -126,6 +126,10 @@ protected:
 using testprocess::HandleCount;
 using testprocess::ThreadCount;
 
+// The value of an environment variable, "" when it is not set (the test
+// launcher passes the line's names this way).
+std::string EnvironmentText(const char* name);
+
 // Waits until done() holds; false after kHangBound.
 bool WaitUntil(const std::function<bool()>& done);
 

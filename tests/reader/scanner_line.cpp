@@ -38,11 +38,6 @@ void ScannerLine::SendFrame(const std::string& bytes) {
 
 namespace {
 
-std::string EnvironmentText(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // Leaves a request for the test launcher and waits until it has been done.
 bool Request(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -112,8 +112,9 @@ void Host::OnNextNotification(const std::function<void()>& job) {
 }
 
 void Host::OnEveryNotification(const std::function<void()>& job) {
-    std::lock_guard<SlimMutex> lock(mutex_);
+    std::unique_lock<SlimMutex> lock(mutex_);
     everyJob_ = job;
+    changed_.wait_for(lock, kHangBound, [&] { return everyJobsRunning_ == 0; });
 }
 
 void Host::Record() {
@@ -124,6 +125,7 @@ void Host::Record() {
     std::function<void()> job;
     job.swap(handlerJob_);
     std::function<void()> everyJob = everyJob_;
+    if (everyJob) ++everyJobsRunning_;
     // Outside the lock: the job may call back into the reader. The capture
     // is counted only after it, so that a test that waits for the capture
     // also sees what the job did.
@@ -131,6 +133,7 @@ void Host::Record() {
     if (job) job();
     if (everyJob) everyJob();
     lock.lock();
+    if (everyJob) --everyJobsRunning_;
     captures_.push_back(std::move(capture));
     changed_.notify_all();
 }

@@ -66,6 +66,8 @@ public:
     void OnNextNotification(const std::function<void()>& job);
     // Runs job inside the handler on every notification, after the files
     // are copied (and after a job of OnNextNotification); null for none.
+    // Returns once no handler runs the job it replaces (a thread that
+    // CloseRead let go may still be in it), at most kHangBound later.
     void OnEveryNotification(const std::function<void()>& job);
 
     void Record();  // the handler's work
@@ -78,6 +80,7 @@ private:
     bool blocked_ = false;
     std::function<void()> handlerJob_;
     std::function<void()> everyJob_;
+    int everyJobsRunning_ = 0;
 #ifdef _WIN32
     std::thread thread_;
     void* window_ = nullptr;

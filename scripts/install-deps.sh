@@ -20,6 +20,9 @@ native_test_packages=(
   socat valgrind file dpkg-dev lintian librsvg2-bin
   fp-compiler mono-mcs mono-runtime
 )
+# Node.js runs zxing-cpp 3 as WebAssembly (tests/oracle/zxing); a machine
+# that has a Node.js of its own keeps it.
+command -v node >/dev/null && command -v npm >/dev/null || native_test_packages+=(nodejs npm)
 # On top: the Windows trees (cross compilers, Wine with a display, the
 # import-library tool of the release zip), the sanitizer and fuzz trees.
 packages=(
@@ -41,14 +44,25 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-if [ "${1:-all}" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if [ "${1:-all}" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The tests' npm packages, at the versions their lock file names.
+if [ "${1:-all}" != native ]; then
+  oracle="$(dirname "$0")/../tests/oracle/zxing"
+  wanted=$(grep -o '"zxing-wasm": "[^"]*"' "$oracle/package.json" | cut -d'"' -f4)
+  if ! grep -qs "\"version\": \"$wanted\"" "$oracle/node_modules/zxing-wasm/package.json"; then
+    echo "Installing the npm packages of tests/oracle/zxing: zxing-wasm $wanted"
+    npm ci --prefix "$oracle" --no-audit --no-fund --loglevel=error
+  fi
+fi

@@ -10,6 +10,10 @@ from .errors import BadArgument, check
 
 _LEVELS = ("L", "M", "Q", "H")
 
+# A bitmap byte as its eight modules (1 dark), most significant bit first.
+_BITS_DARK_WHEN_1 = [bytes((byte >> (7 - bit)) & 1 for bit in range(8)) for byte in range(256)]
+_BITS_DARK_WHEN_0 = [bytes(1 - module for module in bits) for bits in _BITS_DARK_WHEN_1]
+
 
 class Symbol:
     """A QR Code symbol: ``width`` x ``height`` modules, read-only.
@@ -55,20 +59,17 @@ class Symbol:
     # The modules.
     def _module_rows(self) -> Tuple[bytes, ...]:
         # One call for the whole grid: the library's bitmap at one pixel a
-        # module, unpacked here, rather than a call per module.
+        # module, unpacked here a byte at a time, rather than a call per module.
         if self._rows is None:
             bmp = self.to_bmp()
             width = self.width
             offset, = struct.unpack_from("<I", bmp, 10)
             pixels_high, = struct.unpack_from("<i", bmp, 22)
-            dark_index = 0 if sum(bmp[54:57]) < sum(bmp[58:61]) else 1
+            # Palette entry 0 dark or light: the table turns bits into modules.
+            table = _BITS_DARK_WHEN_0 if sum(bmp[54:57]) < sum(bmp[58:61]) else _BITS_DARK_WHEN_1
             stride = (width + 31) // 32 * 4
-            rows = []
-            for line in range(abs(pixels_high)):
-                packed = int.from_bytes(bmp[offset + line * stride: offset + (line + 1) * stride], "big")
-                bits = format(packed, f"0{stride * 8}b")[:width]
-                dark = "1" if dark_index == 1 else "0"
-                rows.append(bytes(1 if bit == dark else 0 for bit in bits))
+            rows = [b"".join([table[byte] for byte in bmp[start:start + stride]])[:width]
+                    for start in range(offset, offset + abs(pixels_high) * stride, stride)]
             if pixels_high > 0:  # bottom-up, as BMP rows are by default
                 rows.reverse()
             self._rows = tuple(rows)

@@ -20,7 +20,7 @@ native_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev libqrcodegencpp-dev libzxing-dev
   socat valgrind file dpkg-dev lintian librsvg2-bin
-  fp-compiler mono-mcs mono-runtime
+  fp-compiler mono-mcs mono-runtime libmono-system-io-compression4.0-cil
   python3-pytest python3-numpy python3-pil python3-qrcode
 )
 # Node.js runs zxing-cpp 3 as WebAssembly (tests/oracle/zxing); a machine

@@ -73,6 +73,21 @@ bool IsPhantomUart(const std::string& name, const fs::path& entry) {
     return name.compare(0, 4, "ttyS") == 0 && Attribute(entry, "type") == "0";
 }
 
+// The driver's name, for a port that has no product to describe it. The
+// serial core's own layers (port, ctrl) name no hardware: the driver
+// above them does (serial8250, serial for a PnP port, pl011, ...).
+std::string DriverName(const fs::path& device, const fs::path& sysRoot) {
+    fs::path top = Resolved(sysRoot);
+    for (fs::path folder = device; folder.has_relative_path() && folder != top;
+         folder = folder.parent_path()) {
+        std::error_code error;
+        if (!fs::exists(folder / "driver", error)) continue;
+        std::string driver = Resolved(folder / "driver").filename().string();
+        if (driver != "port" && driver != "ctrl") return driver;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool ListSerialPortsUnder(const std::string& sysRoot, const std::string& devRoot,
@@ -92,8 +107,7 @@ bool ListSerialPortsUnder(const std::string& sysRoot, const std::string& devRoot
         PortDescription port;
         port.name = (fs::path(devRoot) / name).string();
         DescribeUsb(device, sysRoot, &port);
-        if (port.description.empty()) port.description = Resolved(device / "driver").filename().string();
-        if (port.description == "driver") port.description.clear();
+        if (port.description.empty()) port.description = DriverName(device, sysRoot);
         port.byId = StableName(port.name, devRoot);
         ports->push_back(std::move(port));
     }

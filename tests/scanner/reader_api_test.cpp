@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -358,9 +359,11 @@ TEST(ReaderApi, OpenNamesWhyAPortWillNotOpen) {
     ScannerLine line;
     ASSERT_TRUE(line.Ready());
     testfiles::TempDir folder;
+#ifndef _WIN32
     std::string plainFile = folder.Write("not-a-port", "x");
     PalvixReaderOptions oddSpeed = Defaults();
     oddSpeed.baud_rate = 12345;
+#endif
     PalvixReaderOptions nineBits = Defaults();
     nineBits.data_bits = 9;
     PalvixReaderOptions noSize = Defaults();

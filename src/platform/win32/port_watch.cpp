@@ -23,8 +23,12 @@ PortRead PortWatch::Read(PortHandle port, uint8_t* bytes, uint32_t capacity, uin
                          uint32_t* count, int32_t* systemCode) {
     *count = 0;
     *systemCode = 0;
+    // Windows ends a read that timed out with success and no byte; Wine
+    // with ERROR_TIMEOUT. Either is a quiet line.
     auto lost = [&] {
-        *systemCode = static_cast<int32_t>(GetLastError());
+        DWORD code = GetLastError();
+        if (code == ERROR_TIMEOUT || code == ERROR_SEM_TIMEOUT) return PortRead::kSilence;
+        *systemCode = static_cast<int32_t>(code);
         return PortRead::kLost;
     };
     // A read ends with the first byte, or after the time-out with none (a

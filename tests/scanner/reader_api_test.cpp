@@ -4,12 +4,14 @@
 // many readers at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,6 +322,51 @@ TEST(ReaderApi, CloseDeliversTheFrameInHandThenClosed) {
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1].data, "no suffix yet");
     EXPECT_EQ(events[2].kind, PALVIX_EVENT_CLOSED);
+}
+
+// Readers opened and closed at random moments while the scanner sends
+// without a pause, closed now from outside and now from inside the callback:
+// each reader's events start with OPENED and end with CLOSED, nothing comes
+// after CLOSED, and the port is free again at once.
+TEST(ReaderApi, RandomOpensAndClosesUnderScans) {
+    ScannerLine line;
+    ASSERT_TRUE(line.Ready());
+    std::atomic<bool> sending{true};
+    std::thread scanner([&] {
+        while (sending) {
+            line.Send("scan\r\n");
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    std::mt19937 random(24);
+    PalvixReaderOptions options = BySuffix({0x0D, 0x0A});
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        EventLog log;
+        bool closeInside = random() % 2 == 0;
+        std::atomic<bool> closeAsked{false};
+        if (closeInside)
+            log.onEvent = [&](const PalvixReaderEvent* event) {
+                if (event->kind == PALVIX_EVENT_SCAN && closeAsked.exchange(false))
+                    palvix_reader_close(event->reader);
+            };
+        PalvixReader* reader = nullptr;
+        ASSERT_EQ(palvix_reader_open(line.PortName().c_str(), &options, EventLog::Callback, &log, &reader),
+                  PALVIX_READER_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        if (closeInside)
+            closeAsked = true;
+        else
+            palvix_reader_close(reader);
+        ASSERT_TRUE(log.WaitFor(PALVIX_EVENT_CLOSED, 1));
+        std::this_thread::sleep_for(5ms);
+        std::vector<int> kinds = log.Kinds();
+        EXPECT_EQ(kinds.front(), PALVIX_EVENT_OPENED);
+        EXPECT_EQ(kinds.back(), PALVIX_EVENT_CLOSED);
+        for (std::size_t i = 1; i + 1 < kinds.size(); ++i) EXPECT_EQ(kinds[i], PALVIX_EVENT_SCAN);
+    }
+    sending = false;
+    scanner.join();
 }
 
 #ifndef _WIN32

@@ -145,6 +145,21 @@ if [ "$(id -u)" = 0 ]; then
     "$palvix" listen --port "$device" --out /tmp 2>&1 >/dev/null) || status=$?
   [ "$status" = 1 ] && [[ $stderr == *"cannot open the port $device at 9600 bits per second: no permission"* ]] ||
     fail "listen on a closed terminal: status $status, said: $stderr"
+  # A port another listen holds is said busy (root ignores the exclusive
+  # flag, so both run as an ordinary user).
+  chmod 666 "$device"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    "$palvix" listen --port "$device" --out /tmp >/dev/null 2>holder-err.txt &
+  listen_pid=$!
+  waits_for holder-err.txt "listening on $device" || fail "the holding listen did not start: $(cat holder-err.txt)"
+  status=0
+  stderr=$(setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    "$palvix" listen --port "$device" --out /tmp 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] && [[ $stderr == *"cannot open the port $device at 9600 bits per second: busy: another program holds it"* ]] ||
+    fail "listen on a held port: status $status, said: $stderr"
+  kill -TERM "$listen_pid"
+  wait "$listen_pid" || fail "the holding listen: exit status $?"
+  listen_pid=
 fi
 
 # palvix ports lists this machine's ports, one line each, tab-separated.

@@ -29,7 +29,6 @@ public:
     bool Create();
     // Raises the stop; it stays raised. Any thread.
     void RaiseStop();
-    bool Stopped() const;
 
     // Takes what waits in port's input, at most capacity bytes; when nothing
     // waits, waits for a byte at most timeoutMs. On kLost *systemCode holds

@@ -21,11 +21,6 @@ void PortWatch::RaiseStop() {
     (void)ignored;
 }
 
-bool PortWatch::Stopped() const {
-    pollfd stop = {stopPipe_[0], POLLIN, 0};
-    return poll(&stop, 1, 0) > 0;
-}
-
 PortRead PortWatch::Read(PortHandle port, uint8_t* bytes, uint32_t capacity, uint32_t timeoutMs,
                          uint32_t* count, int32_t* systemCode) {
     *count = 0;

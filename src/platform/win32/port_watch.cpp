@@ -17,8 +17,6 @@ bool PortWatch::Create() {
 
 void PortWatch::RaiseStop() { SetEvent(stopEvent_); }
 
-bool PortWatch::Stopped() const { return WaitForSingleObject(stopEvent_, 0) == WAIT_OBJECT_0; }
-
 PortRead PortWatch::Read(PortHandle port, uint8_t* bytes, uint32_t capacity, uint32_t timeoutMs,
                          uint32_t* count, int32_t* systemCode) {
     *count = 0;

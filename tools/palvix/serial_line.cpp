@@ -25,6 +25,12 @@ std::string DescribeSystemError(int32_t code) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return "the disk is full";
         case ERROR_WRITE_PROTECT: return "the file system is read-only";
+        case ERROR_BROKEN_PIPE: return "the line hung up";
+        // What a USB serial adapter's driver answers once it is unplugged.
+        case ERROR_BAD_COMMAND:
+        case ERROR_OPERATION_ABORTED:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_GEN_FAILURE: return "the device is gone";
         default: return "Windows error " + std::to_string(code);
     }
 #else

@@ -106,7 +106,8 @@ waits_for stderr.txt "palvix: $work/port is back" || fail "the line was not said
 printf 'after\r\n' >scanner
 waits_for stdout.txt "scan 2:" || fail "no scan after the line came back: $(cat stdout.txt)"
 [ "$(tail -1 stdout.txt)" = "scan 2: 5 bytes (text 5, image 0, other 0)" ] || fail "printed: $(cat stdout.txt)"
-device=$(readlink -f port)
+# The checks below use the new pair's terminals.
+device=$(readlink -f port) scanner=$(readlink -f scanner)
 
 # SIGTERM in the middle of a scan: the frame in hand is still written,
 # printed, and the status is 0.

@@ -225,4 +225,199 @@ void PALVIX_CALL palvix_free(void* bytes);
 }
 #endif
 
+/*
+ * Scanner readers, for new programs
+ *
+ * palvix_reader_open opens a serial port and starts a thread of its own that
+ * reads it; the program hears of everything through its callback, on that
+ * thread, in this order: OPENED, then SCAN for each scan, LOST when the
+ * device goes away and BACK when it has been opened again, and CLOSED last.
+ * Any number of readers may run at once, on different ports; nothing here
+ * touches InitRead, CloseRead, Tessival.ini or the window message of the
+ * functions above.
+ *
+ * A frame (one scan) ends after a silence (200 ms by default), or at the
+ * scanner's suffix (CR, LF, CR LF, ETX or any one or two bytes). The suffix
+ * is taken off either way; a frame that then carries the three-part payload
+ * trailer is split into its parts, and with a folder given the parts are
+ * written as temp.txt, temp.img and temp.oth there, each with its own
+ * outcome in the event. A frame ends early when 8192 bytes have come
+ * without its end; no byte is dropped.
+ *
+ * Framing by suffix suits text scans; a payload's binary parts may hold the
+ * suffix's bytes, and so need framing by silence with the suffix given
+ * (which then tolerates the suffix instead of cutting at it).
+ *
+ * Bytes that arrive while the callback runs wait in the system's queue and
+ * are framed once it has returned; keep it short when scans follow closely.
+ */
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum PalvixReaderStatus {
+    PALVIX_READER_OK = 0,
+    PALVIX_READER_NO_SUCH_PORT = 1,     /* nothing of that name, or the device is gone */
+    PALVIX_READER_NO_PERMISSION = 2,    /* the system refuses this user the port */
+    PALVIX_READER_BUSY = 3,             /* another program holds the port */
+    PALVIX_READER_NOT_SERIAL = 4,       /* the name is no serial port */
+    PALVIX_READER_BAD_SETTINGS = 5,     /* the port refuses the speed or the line's shape */
+    PALVIX_READER_BAD_ARGUMENT = 6,     /* a NULL that is not allowed, an option out of range */
+    PALVIX_READER_PORT_FAILED = 7,      /* any other failure of the port: see system_error */
+    PALVIX_READER_NO_RESOURCES = 8,     /* no memory, thread or signal to be had */
+    PALVIX_READER_NOT_CONNECTED = 9     /* palvix_reader_write while the device is lost */
+} PalvixReaderStatus;
+
+typedef enum PalvixParity {
+    PALVIX_PARITY_NONE = 0,
+    PALVIX_PARITY_ODD = 1,
+    PALVIX_PARITY_EVEN = 2,
+    PALVIX_PARITY_MARK = 3,
+    PALVIX_PARITY_SPACE = 4
+} PalvixParity;
+
+typedef enum PalvixFlowControl {
+    PALVIX_FLOW_NONE = 0,
+    PALVIX_FLOW_RTS_CTS = 1,
+    PALVIX_FLOW_XON_XOFF = 2
+} PalvixFlowControl;
+
+typedef enum PalvixFraming {
+    PALVIX_FRAME_BY_SILENCE = 0, /* a frame ends after silence_ms without a byte */
+    PALVIX_FRAME_BY_SUFFIX = 1   /* a frame ends with the suffix, however long it pauses */
+} PalvixFraming;
+
+/* The options of a reader. Set size to sizeof(PalvixReaderOptions) (or call
+ * palvix_reader_options_init, which also sets the defaults): fields added in
+ * later versions go at the end, and a program built against this version
+ * gets their defaults. */
+typedef struct PalvixReaderOptions {
+    uint32_t size;
+    int32_t baud_rate;         /* bits per second; 9600 */
+    int32_t data_bits;         /* 5 to 8; 8 */
+    int32_t parity;            /* a PalvixParity; none */
+    int32_t stop_bits;         /* 1 or 2; 1 */
+    int32_t flow_control;      /* a PalvixFlowControl; none */
+    int32_t dtr;               /* 1 asserted, 0 not; 1 (some scanners stay silent without it) */
+    int32_t rts;               /* 1 asserted, 0 not; 1 (left to the handshake under RTS/CTS) */
+    int32_t framing;           /* a PalvixFraming; by silence */
+    uint32_t silence_ms;       /* 1 to 60000; 200 */
+    uint8_t suffix[2];         /* the scanner's suffix: suffix_length bytes of these; CR */
+    uint32_t suffix_length;    /* 0 (none), 1 or 2; 1 (framing by suffix needs 1 or 2) */
+    int32_t symbology_ids;     /* 1: a scan that starts with "]", a letter and a digit carries
+                                  the AIM symbology identifier; 0 (default): no identifiers */
+    const char* part_folder;   /* NULL (default): no files; else the folder for temp.txt,
+                                  temp.img and temp.oth (copied at open) */
+    int32_t reconnect;         /* 1: when the device goes away, open it again by its name
+                                  every reconnect_ms; 0 (default): report LOST and wait */
+    uint32_t reconnect_ms;     /* 10 to 600000; 1000 */
+} PalvixReaderOptions;
+
+typedef enum PalvixReaderEventKind {
+    PALVIX_EVENT_OPENED = 1,
+    PALVIX_EVENT_SCAN = 2,
+    PALVIX_EVENT_LOST = 3,
+    PALVIX_EVENT_BACK = 4,
+    PALVIX_EVENT_CLOSED = 5
+} PalvixReaderEventKind;
+
+typedef enum PalvixPartFile {
+    PALVIX_PART_FILE_NONE = 0,    /* no folder was asked for */
+    PALVIX_PART_FILE_WRITTEN = 1, /* the file holds the part (empty for an empty part) */
+    PALVIX_PART_FILE_FAILED = 2   /* not written: see file_error */
+} PalvixPartFile;
+
+/* One part of a scan: text, image or other. */
+typedef struct PalvixScanPart {
+    const uint8_t* bytes; /* valid during the callback only */
+    size_t length;
+    int32_t file;         /* a PalvixPartFile */
+    int32_t file_error;   /* when FAILED: errno on Linux, the Windows error code */
+} PalvixScanPart;
+
+typedef struct PalvixReader PalvixReader;
+
+/* What the callback is told. Everything it points at is valid during the
+ * callback only. */
+typedef struct PalvixReaderEvent {
+    uint32_t size;              /* sizeof(PalvixReaderEvent) of the library */
+    int32_t kind;               /* a PalvixReaderEventKind */
+    PalvixReader* reader;
+    const char* port;           /* the name the reader was opened with */
+    uint64_t scan_number;       /* SCAN: 1 for the first scan of this reader */
+    const uint8_t* data;        /* SCAN: the scan without identifier and suffix */
+    size_t data_length;
+    char symbology[4];          /* SCAN: "]Q1" ..., or "" */
+    int32_t payload;            /* SCAN: 1 when data is a three-part payload */
+    PalvixScanPart parts[3];    /* SCAN: text, image, other; text is all of data
+                                   when it is no payload */
+    int32_t system_error;       /* LOST: the system's reason (errno, Windows error
+                                   code), 0 when the line only hung up */
+} PalvixReaderEvent;
+
+typedef void (PALVIX_CALL* PalvixReaderCallback)(const PalvixReaderEvent* event, void* user);
+
+/* Fills options with the defaults above and its size. */
+void PALVIX_CALL palvix_reader_options_init(PalvixReaderOptions* options);
+
+/* Opens port (Linux: a device path, /dev/serial/by-id/... included, or COMn
+ * for /dev/ttyS(n-1); Windows: COMn of any number, or a device path) with
+ * options (NULL: the defaults) and starts its reader. On PALVIX_READER_OK
+ * *reader is the new reader; the OPENED event follows on its thread.
+ * Otherwise *reader is NULL and nothing runs; the status says why. The port
+ * is opened exclusively. A reader with reconnect opens its port again by
+ * name, so a /dev/serial/by-id name follows its device to a new ttyUSBn. */
+PalvixReaderStatus PALVIX_CALL palvix_reader_open(const char* port,
+                                                  const PalvixReaderOptions* options,
+                                                  PalvixReaderCallback callback, void* user,
+                                                  PalvixReader** reader);
+
+/* Stops the reader: the frame in hand is delivered as a last SCAN, then
+ * CLOSED, and the port is closed. From any other thread it returns once
+ * the reader's thread has ended: within a few milliseconds, plus whatever
+ * a callback in progress still takes; the callback is never called again
+ * and user may be freed. From inside the callback it returns at once, and
+ * the reader ends after the callback returns (CLOSED still follows). Call it
+ * once per reader; NULL is ignored. */
+void PALVIX_CALL palvix_reader_close(PalvixReader* reader);
+
+/* Writes length bytes to the reader's port (a command for the scanner, or
+ * a test playing the scanner) and waits until they have gone out, at most
+ * about 10 s. Any thread, the callback's too. */
+PalvixReaderStatus PALVIX_CALL palvix_reader_write(PalvixReader* reader, const void* bytes,
+                                                   size_t length);
+
+/* A short English text for a status, e.g. "no such device". */
+const char* PALVIX_CALL palvix_reader_describe(PalvixReaderStatus status);
+
+/* The serial ports of this machine, as the system knows them: from sysfs on
+ * Linux (the ttyS ports without a UART behind them are left out), from the
+ * device registry (SetupAPI) on Windows. */
+typedef struct PalvixPortInfo {
+    uint32_t size;             /* sizeof(PalvixPortInfo) of the library */
+    const char* name;          /* what palvix_reader_open takes: /dev/ttyUSB0, COM3 */
+    const char* description;   /* the product or the driver's name; may be "" */
+    const char* manufacturer;  /* may be "" */
+    const char* serial_number; /* the USB serial number; may be "" */
+    const char* by_id;         /* Linux: the stable /dev/serial/by-id/ path; else "" */
+    int32_t usb;               /* 1 when vendor_id and product_id are known */
+    uint16_t vendor_id;
+    uint16_t product_id;
+} PalvixPortInfo;
+
+typedef struct PalvixPortList PalvixPortList;
+
+/* Lists the ports into a new list that belongs to the caller (possibly
+ * empty). PALVIX_READER_NO_RESOURCES or PALVIX_READER_PORT_FAILED when the
+ * system gives no list; *list is then NULL. */
+PalvixReaderStatus PALVIX_CALL palvix_ports_list(PalvixPortList** list);
+size_t PALVIX_CALL palvix_ports_count(const PalvixPortList* list);
+/* The index-th port (from 0), NULL past the end; valid until the list is freed. */
+const PalvixPortInfo* PALVIX_CALL palvix_ports_at(const PalvixPortList* list, size_t index);
+void PALVIX_CALL palvix_ports_free(PalvixPortList* list);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif /* PALVIX_H */

@@ -1,5 +1,6 @@
 // Palvix for C++: the in-memory symbol functions of palvix.h with their
-// memory owned by objects and their failures as values.
+// memory owned by objects and their failures as values, and the scanner
+// readers with their events going to a std::function.
 //
 //   auto symbol = palvix::Symbol::Encode("HELLO WORLD", 'Q');
 //   if (!symbol) return std::string(palvix::Describe(symbol.status()));
@@ -17,12 +18,16 @@
 #ifndef PALVIX_HPP
 #define PALVIX_HPP
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #if __cplusplus >= 202002L
 #include <span>
@@ -141,6 +146,118 @@ private:
     };
     std::unique_ptr<PalvixSymbol, Free> symbol_;
 };
+
+// Scanner readers: palvix_reader_open with the events going to a
+// std::function on the reader's own thread.
+//
+//   PalvixReaderOptions options;
+//   palvix_reader_options_init(&options);
+//   options.framing = PALVIX_FRAME_BY_SUFFIX;   // CR by default; CR LF:
+//   options.suffix[1] = 0x0A; options.suffix_length = 2;
+//   palvix::Reader reader("/dev/serial/by-id/usb-...", options,
+//                         [](const PalvixReaderEvent& event) { ... });
+//   if (!reader) std::puts(palvix::Describe(reader.status()));
+//
+// The reader closes as it is destroyed (or with Close(), also from inside
+// the handler); the handler is kept until the last event, CLOSED, has run.
+enum class ReaderStatus {
+    kOk = PALVIX_READER_OK,
+    kNoSuchPort = PALVIX_READER_NO_SUCH_PORT,
+    kNoPermission = PALVIX_READER_NO_PERMISSION,
+    kBusy = PALVIX_READER_BUSY,
+    kNotSerial = PALVIX_READER_NOT_SERIAL,
+    kBadSettings = PALVIX_READER_BAD_SETTINGS,
+    kBadArgument = PALVIX_READER_BAD_ARGUMENT,
+    kPortFailed = PALVIX_READER_PORT_FAILED,
+    kNoResources = PALVIX_READER_NO_RESOURCES,
+    kNotConnected = PALVIX_READER_NOT_CONNECTED,
+};
+
+inline const char* Describe(ReaderStatus status) {
+    return palvix_reader_describe(static_cast<PalvixReaderStatus>(status));
+}
+
+class Reader {
+public:
+    using Handler = std::function<void(const PalvixReaderEvent&)>;
+
+    Reader(const std::string& port, const PalvixReaderOptions& options, Handler handler) {
+        auto* kept = new Handler(std::move(handler));
+        PalvixReader* opened = nullptr;
+        status_ = static_cast<ReaderStatus>(palvix_reader_open(port.c_str(), &options, &Reader::Deliver, kept, &opened));
+        if (status_ != ReaderStatus::kOk) delete kept;  // no event will come
+        reader_ = opened;
+    }
+    Reader(const std::string& port, Handler handler) : Reader(port, DefaultOptions(), std::move(handler)) {}
+    ~Reader() { Close(); }
+    Reader(Reader&& other) noexcept : reader_(other.reader_.exchange(nullptr)), status_(other.status_) {}
+    Reader& operator=(Reader&& other) noexcept {
+        if (this != &other) {
+            Close();
+            reader_ = other.reader_.exchange(nullptr);
+            status_ = other.status_;
+        }
+        return *this;
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    explicit operator bool() const { return status_ == ReaderStatus::kOk; }
+    ReaderStatus status() const { return status_; }
+
+    ReaderStatus Write(const void* bytes, std::size_t length) {
+        PalvixReader* reader = reader_.load();
+        if (reader == nullptr) return ReaderStatus::kNotConnected;
+        return static_cast<ReaderStatus>(palvix_reader_write(reader, bytes, length));
+    }
+    ReaderStatus Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+
+    // Stops the reader (the frame in hand is still delivered, then CLOSED);
+    // once only, whoever calls it first, the handler included.
+    void Close() {
+        if (PalvixReader* reader = reader_.exchange(nullptr)) palvix_reader_close(reader);
+    }
+
+    static PalvixReaderOptions DefaultOptions() {
+        PalvixReaderOptions options;
+        palvix_reader_options_init(&options);
+        return options;
+    }
+
+private:
+    static void PALVIX_CALL Deliver(const PalvixReaderEvent* event, void* user) {
+        auto* handler = static_cast<Handler*>(user);
+        if (*handler) (*handler)(*event);
+        if (event->kind == PALVIX_EVENT_CLOSED) delete handler;  // always the last
+    }
+
+    std::atomic<PalvixReader*> reader_{nullptr};
+    ReaderStatus status_ = ReaderStatus::kBadArgument;
+};
+
+// One serial port of the machine, as palvix_ports_list describes it.
+struct PortInfo {
+    std::string name, description, manufacturer, serialNumber, byId;
+    bool usb = false;
+    std::uint16_t vendorId = 0, productId = 0;
+};
+
+// The serial ports of this machine; empty, with *status set, when the
+// system gives no list.
+inline std::vector<PortInfo> ListPorts(ReaderStatus* status = nullptr) {
+    std::vector<PortInfo> ports;
+    PalvixPortList* list = nullptr;
+    auto listed = static_cast<ReaderStatus>(palvix_ports_list(&list));
+    if (status != nullptr) *status = listed;
+    if (listed != ReaderStatus::kOk) return ports;
+    for (std::size_t i = 0; i < palvix_ports_count(list); ++i) {
+        const PalvixPortInfo* port = palvix_ports_at(list, i);
+        ports.push_back({port->name, port->description, port->manufacturer, port->serial_number,
+                         port->by_id, port->usb != 0, port->vendor_id, port->product_id});
+    }
+    palvix_ports_free(list);
+    return ports;
+}
 
 }  // namespace palvix
 

@@ -36,4 +36,51 @@ void CloseSerialPort(PortHandle port);
 // standard error on Linux.
 void ReportPortUnavailable(const char* portName);
 
+// What a program asks of a port beyond its name: the line's shape, its flow
+// control and the two modem lines a scanner may wait for.
+enum class Parity : uint8_t { kNone, kOdd, kEven, kMark, kSpace };
+enum class FlowControl : uint8_t { kNone, kRtsCts, kXonXoff };
+
+struct SerialConfig {
+    int32_t baudRate = 9600;
+    uint8_t dataBits = 8;  // 5 to 8
+    Parity parity = Parity::kNone;
+    uint8_t stopBits = 1;  // 1 or 2
+    FlowControl flow = FlowControl::kNone;
+    bool dtr = true;  // asserted: some scanners stay silent without it
+    bool rts = true;  // asserted (left to the handshake under kRtsCts)
+};
+
+// Why a port did not open, as a user can act on it.
+enum class PortFailure : uint8_t {
+    kNone,
+    kNoSuchPort,       // nothing of that name, or the device is gone
+    kNoPermission,     // the system refuses this user
+    kBusy,             // another program holds it
+    kNotSerial,        // it exists but is no serial port
+    kRefusedSettings,  // it refuses the speed or the line's shape
+    kOther,            // see the system's code
+};
+
+struct PortOpening {
+    PortHandle port = nullptr;
+    PortFailure failure = PortFailure::kNone;
+    int32_t systemCode = 0;  // errno on Linux, GetLastError() on Windows
+};
+
+// Opens the port called name (on Windows COMn of any number, on Linux a
+// device path or COMn as above) exclusively, for reading and writing, and
+// sets it up as config says. Reads are the job of PortWatch.
+PortOpening OpenConfiguredPort(const char* name, const SerialConfig& config);
+
+// Closes a port of OpenConfiguredPort. What was read and not taken is
+// dropped; what was written still goes out.
+void CloseConfiguredPort(PortHandle port);
+
+// Writes all count bytes and waits until they have left (at most about
+// timeoutMs for the port to take them). False, with the system's code in
+// *systemCode, when the port fails or does not take them in time.
+bool WriteToPort(PortHandle port, const uint8_t* bytes, uint32_t count, int32_t baudRate,
+                 uint32_t timeoutMs, int32_t* systemCode);
+
 }  // namespace platform

@@ -86,6 +86,87 @@ if [ "$(id -u)" = 0 ]; then
     fail "listen into a closed folder: status $status, said: $stderr"
 fi
 
+# listen --reconnect --terminator CRLF on the line's link, as on a
+# /dev/serial/by-id name: a scan ending in CR LF, the line cut (its pair
+# killed) and said lost, a new pair under the same name said back, and the
+# next scan heard.
+: >stdout.txt
+"$palvix" listen --port "$work/port" --reconnect --terminator CRLF --out out >stdout.txt 2>stderr.txt &
+listen_pid=$!
+waits_for stderr.txt "listening on $work/port" || fail "listen --reconnect did not start: $(cat stderr.txt)"
+printf 'before\r\n' >scanner
+waits_for stdout.txt "scan 1:" || fail "no line for the scan before the cut"
+[ "$(cat stdout.txt)" = "scan 1: 6 bytes (text 6, image 0, other 0)" ] && [ "$(cat out/temp.txt)" = before ] ||
+  fail "the CR LF was not taken off: $(cat stdout.txt)"
+stop_scanner_line "$work/port"
+waits_for stderr.txt "palvix: lost $work/port" || fail "the cut line was not said lost: $(cat stderr.txt)"
+rm -f port scanner
+start_scanner_line "$work/port" "$work/scanner"
+waits_for stderr.txt "palvix: $work/port is back" || fail "the line was not said back: $(cat stderr.txt)"
+printf 'after\r\n' >scanner
+waits_for stdout.txt "scan 2:" || fail "no scan after the line came back: $(cat stdout.txt)"
+[ "$(tail -1 stdout.txt)" = "scan 2: 5 bytes (text 5, image 0, other 0)" ] || fail "printed: $(cat stdout.txt)"
+# The checks below use the new pair's terminals.
+device=$(readlink -f port) scanner=$(readlink -f scanner)
+
+# SIGTERM in the middle of a scan: the frame in hand is still written,
+# printed, and the status is 0.
+printf 'unfinished' >scanner
+sleep 0.5
+kill -TERM "$listen_pid"
+status=0
+wait "$listen_pid" || status=$?
+listen_pid=
+[ "$status" = 0 ] || fail "SIGTERM with a scan in hand: exit status $status"
+[ "$(tail -1 stdout.txt)" = "scan 3: 10 bytes (text 10, image 0, other 0)" ] && [ "$(cat out/temp.txt)" = unfinished ] ||
+  fail "the scan in hand was lost at SIGTERM: $(cat stdout.txt)"
+
+# A part file that cannot be written is said, with the reason, and the exit
+# status tells; the other parts are still written.
+mkdir -p blocked/temp.img
+: >stdout.txt
+"$palvix" listen --port "$device" --out blocked >stdout.txt 2>stderr.txt &
+listen_pid=$!
+waits_for stderr.txt "listening on $device" || fail "listen into blocked did not start: $(cat stderr.txt)"
+printf 'helloxyz\x03\x00\x00\x00\x05\x00N\xff\r' >scanner
+waits_for stderr.txt "cannot write blocked/temp.img for scan 1: it is a folder" ||
+  fail "the unwritable part file was not said: $(cat stderr.txt)"
+[ "$(cat blocked/temp.txt)" = hello ] || fail "the text part was not written beside the failed one"
+kill -INT "$listen_pid"
+status=0
+wait "$listen_pid" || status=$?
+listen_pid=
+[ "$status" = 1 ] || fail "a failed part file left exit status $status"
+
+# A terminal that another user holds is said as no permission.
+if [ "$(id -u)" = 0 ]; then
+  chmod 600 "$device"
+  status=0
+  stderr=$(setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    "$palvix" listen --port "$device" --out /tmp 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] && [[ $stderr == *"cannot open the port $device at 9600 bits per second: no permission"* ]] ||
+    fail "listen on a closed terminal: status $status, said: $stderr"
+  # A port another listen holds is said busy (root ignores the exclusive
+  # flag, so both run as an ordinary user).
+  chmod 666 "$device"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    "$palvix" listen --port "$device" --out /tmp >/dev/null 2>holder-err.txt &
+  listen_pid=$!
+  waits_for holder-err.txt "listening on $device" || fail "the holding listen did not start: $(cat holder-err.txt)"
+  status=0
+  stderr=$(setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
+    "$palvix" listen --port "$device" --out /tmp 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] && [[ $stderr == *"cannot open the port $device at 9600 bits per second: busy: another program holds it"* ]] ||
+    fail "listen on a held port: status $status, said: $stderr"
+  kill -TERM "$listen_pid"
+  wait "$listen_pid" || fail "the holding listen: exit status $?"
+  listen_pid=
+fi
+
+# palvix ports lists this machine's ports, one line each, tab-separated.
+"$palvix" ports >ports.txt 2>ports-err.txt || fail "ports: $(cat ports-err.txt)"
+awk -F'\t' 'NF != 6 { exit 1 }' ports.txt || fail "ports printed: $(cat ports.txt)"
+
 # send as an ordinary user, twice on one line: the port's exclusive mode
 # must not outlive a send, or nobody but root could send again.
 if [ "$(id -u)" = 0 ]; then
@@ -102,8 +183,8 @@ fi
 expect_failures "$palvix" <<TABLE
 listen --port $device --out no/such/folder|1|cannot use the folder no/such/folder: no such file or folder
 listen --port $device --out not-a-folder|1|cannot use the folder not-a-folder: it is not a folder
-send --port /dev/nosuchtty text x|1|cannot open the port /dev/nosuchtty at 9600 bits per second: no such file or folder
-send --port $scanner --baud 12345 text x|1|cannot open the port $scanner at 12345 bits per second
+send --port /dev/nosuchtty text x|1|cannot open the port /dev/nosuchtty at 9600 bits per second: no such device
+send --port $scanner --baud 12345 text x|1|cannot open the port $scanner at 12345 bits per second: it refuses that speed or its settings
 send --port $scanner pack --text missing.txt|1|cannot read the file missing.txt: no such file or folder
 send --port $scanner pack|1|nothing to send: no part could be read
 send --port $scanner text ""|1|nothing to send: the text is empty
@@ -116,11 +197,16 @@ send --port $scanner text x --repeat 0|2|option '--repeat' takes 1 to 1000000 ti
 send --port $scanner text x --text y|2|unknown option '--text'
 send --port $scanner text x y|2|unexpected argument 'y'
 listen --port $device --bogus|2|Try 'palvix --help'.
-listen --port /dev/nosuchtty|1|can't open /dev/nosuchtty 
-listen --port $device --baud 12345|1|can't open $device 
+listen --port /dev/nosuchtty|1|cannot open the port /dev/nosuchtty at 9600 bits per second: no such device
+listen --port $device --baud 12345|1|cannot open the port $device at 12345 bits per second: it refuses that speed or its settings
 listen --port $device --baud fast|2|option '--baud' needs a line speed in bits per second, not 'fast'
 listen|2|listen needs --port DEVICE
-listen --port /dev/serial/by-id/usb-scanner|1|can't open /dev/serial/by-id/usb-scanner 
+listen --port /dev/serial/by-id/usb-scanner|1|cannot open the port /dev/serial/by-id/usb-scanner at 9600 bits per second: no such device
+listen --port $work/not-a-folder|1|cannot open the port $work/not-a-folder at 9600 bits per second: it is no serial port
+listen --port $device --terminator TAB|2|option '--terminator' takes CR, LF, CRLF, ETX or a byte as 0xNN, not 'TAB'
+listen --port $device --terminator CRLF --silence 100|2|--silence and --terminator exclude each other
+listen --port $device --silence 0|2|option '--silence' takes 1 to 60000 milliseconds, not '0'
+ports extra|2|unexpected argument 'extra'
 listen --port /dev/$(printf 'p%.0s' {1..255})|2|the port name is too long: 260 characters, the most is 259
 listen --port $device --out|2|option '--out' needs a value
 TABLE

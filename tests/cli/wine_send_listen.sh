@@ -39,7 +39,7 @@ waits_for() {
   return 1
 }
 
-# listen: the message-only window hears of each scan.
+# listen: its reader hears each scan.
 "$wine_run" "$(windows_path "$palvix")" listen --port "COM$listen_com" --out "$(windows_path "$work/out")" \
   >listen.txt 2>listen-err.txt {first_lock}>&- {com_lock}>&- &
 listen_pid=$!
@@ -92,6 +92,33 @@ cmp -s out/temp.txt part.txt && cmp -s out/temp.oth part.oth || fail "the parts 
 kill "$listen_pid" 2>/dev/null || true
 wait "$listen_pid" 2>/dev/null || true
 listen_pid=
+
+# listen --terminator CRLF --reconnect: the CR LF taken off; the line cut
+# (its pair killed, its COM link gone) said lost, and a new pair under the
+# same COM name said back, with the next scan heard.
+"$wine_run" "$(windows_path "$palvix")" listen --port "COM$listen_com" --terminator CRLF --reconnect \
+  --out "$(windows_path "$work/out")" >listen3.txt 2>listen3-err.txt {first_lock}>&- {com_lock}>&- &
+listen_pid=$!
+waits_for listen3-err.txt "listening on COM$listen_com" || fail "listen --terminator did not start: $(cat listen3-err.txt)"
+wait_for_open "$listen_pid" listen-port
+printf 'crlf scan\r\n' >listen-scanner
+waits_for listen3.txt "scan 1:" || fail "no scan with --terminator CRLF: $(cat listen3.txt listen3-err.txt)"
+[ "$(tr -d '\r' <listen3.txt)" = "scan 1: 9 bytes (text 9, image 0, other 0)" ] && [ "$(cat out/temp.txt)" = "crlf scan" ] ||
+  fail "--terminator CRLF heard: $(cat listen3.txt)"
+rm -f "$prefix/dosdevices/com$listen_com"
+stop_scanner_line "$work/listen-port"
+rm -f listen-port listen-scanner
+waits_for listen3-err.txt "palvix: lost COM$listen_com" || fail "the cut line was not said lost: $(cat listen3-err.txt)"
+start_scanner_line "$work/listen-port" "$work/listen-scanner"
+ln -sfn "$(readlink -f listen-port)" "$prefix/dosdevices/com$listen_com"
+waits_for listen3-err.txt "palvix: COM$listen_com is back" || fail "the line was not said back: $(cat listen3-err.txt)"
+printf 'after\r\n' >listen-scanner
+waits_for listen3.txt "scan 2:" || fail "no scan after the line came back: $(cat listen3.txt listen3-err.txt)"
+[ "$(tr -d '\r' <listen3.txt | tail -1)" = "scan 2: 5 bytes (text 5, image 0, other 0)" ] || fail "heard: $(cat listen3.txt)"
+kill "$listen_pid" 2>/dev/null || true
+wait "$listen_pid" 2>/dev/null || true
+listen_pid=
+"$wine_run" "$(windows_path "$palvix")" ports >ports.txt 2>ports-err.txt || fail "palvix.exe ports: $(cat ports-err.txt)"
 
 status=0
 stderr=$("$wine_run" "$(windows_path "$palvix")" send --port COM99 text x 2>&1 >/dev/null) || status=$?

@@ -2,8 +2,8 @@
 # Checks the shipped DLL's headers as a host's loader sees them:
 #   check-dll.sh OBJDUMP DLL WIDTH      (WIDTH is 32 or 64)
 # The file is PE32 for i386 or PE32+ for x86-64, exports exactly the six
-# undecorated names of the old interface and the eight of the in-memory symbol
-# functions, and imports only system DLLs (no libgcc, libstdc++ or
+# undecorated names of the old interface, the eight of the in-memory symbol
+# functions and the nine of the reader API, and imports only system DLLs (no libgcc, libstdc++ or
 # winpthread that a host would have to ship beside it).
 set -u
 objdump=$1 dll=$2 width=$3
@@ -13,8 +13,8 @@ case $width in
   64) format=pei-x86-64 magic='(PE32+)' ;;
   *) echo "width must be 32 or 64, not $width" >&2; exit 2 ;;
 esac
-expected_exports='CloseRead EnQrText InitRead MakeQrCode Palvix SetQrConFile palvix_encode palvix_free palvix_symbol_bmp palvix_symbol_free palvix_symbol_mask palvix_symbol_module palvix_symbol_side palvix_symbol_version'
-system_dlls='kernel32.dll user32.dll oleaut32.dll msvcrt.dll'
+expected_exports='CloseRead EnQrText InitRead MakeQrCode Palvix SetQrConFile palvix_encode palvix_free palvix_ports_at palvix_ports_count palvix_ports_free palvix_ports_list palvix_reader_close palvix_reader_describe palvix_reader_open palvix_reader_options_init palvix_reader_write palvix_symbol_bmp palvix_symbol_free palvix_symbol_mask palvix_symbol_module palvix_symbol_side palvix_symbol_version'
+system_dlls='kernel32.dll user32.dll oleaut32.dll msvcrt.dll setupapi.dll advapi32.dll'
 
 headers=$("$objdump" -p "$dll") || { echo "$objdump cannot read $dll" >&2; exit 1; }
 status=0

@@ -13,6 +13,7 @@
 #include "listen_command.h"
 #include "module_grid.h"
 #include "options.h"
+#include "ports_command.h"
 #include "send_command.h"
 #include "symbol_drawing.h"
 #include "symbol_report.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
         case Command::kListen: return RunListen(options->commandArguments);
         case Command::kSend: return RunSend(options->commandArguments);
         case Command::kUnpack: return RunUnpack(options->commandArguments);
+        case Command::kPorts: return RunPorts(options->commandArguments);
         default: return RunEncode(*options);
     }
 }

@@ -14,11 +14,14 @@ const char kUsage[] =
     "                                       pack up to three files into one payload\n"
     "       palvix unpack FILE [--out DIR]  split a payload as a scanner delivers it\n"
     "                                       into temp.txt, temp.img and temp.oth\n"
-    "       palvix listen --port DEVICE [--baud N] [--out DIR]\n"
+    "       palvix listen --port DEVICE [--baud N] [--out DIR] [--reconnect]\n"
+    "              [--terminator CR|LF|CRLF|ETX|0xNN | --silence MS]\n"
     "                                       print a line per scan received\n"
     "       palvix send --port DEVICE [--baud N] [--cr] [--repeat N] [--pause MS]\n"
     "              text TEXT | file PATH | pack [--text F] [--image F] [--other F]\n"
     "                                       send as a scanner does, to test a host\n"
+    "       palvix ports                    list the serial ports: name, USB ids,\n"
+    "                                       description, serial number, stable name\n"
     "       palvix --help | -V, --version\n"
     "\n"
     "options (also as --name=VALUE, and -xVALUE for the short ones):\n"
@@ -48,8 +51,15 @@ const char kUsage[] =
     "  --cr                send: end each scan with a carriage return\n"
     "  --repeat N          send: send the scan N times (default 1)\n"
     "  --pause MS          send: milliseconds between two scans (default 500)\n"
+    "  --terminator T      listen: a scan ends with T (CR, LF, CRLF, ETX or a byte\n"
+    "                      as 0xNN), which is taken off; pauses do not end it\n"
+    "  --silence MS        listen: a scan ends after MS milliseconds without a byte\n"
+    "                      (default 200; a final CR is taken off)\n"
+    "  --reconnect         listen: when the device goes away, say so, open it again\n"
+    "                      by its name once a second, and go on\n"
     "  listen prints \"scan N: B bytes (text T, image I, other O)\" for each scan and\n"
-    "  runs until interrupted (Ctrl-C or SIGTERM), then exits 0.\n"
+    "  runs until interrupted (Ctrl-C or SIGTERM): the scan in hand is still\n"
+    "  printed; exits 0, or 1 when a part file could not be written (said why).\n"
     "\n"
     "Prints the path of the file written. Exit status: 0 done, 1 failed, 2 usage.\n";
 
@@ -117,6 +127,7 @@ std::optional<Command> CommandNamed(const std::string& name) {
     } kCommands[] = {{"text", Command::kText},     {"file", Command::kFile},
                      {"pack", Command::kPack},     {"listen", Command::kListen},
                      {"send", Command::kSend},     {"unpack", Command::kUnpack},
+                     {"ports", Command::kPorts},
                      {"help", Command::kHelp},     {"--help", Command::kHelp},
                      {"-h", Command::kHelp},       {"--version", Command::kVersion},
                      {"-V", Command::kVersion}};
@@ -289,7 +300,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     }
     options.command = *command;
     if (options.command == Command::kListen || options.command == Command::kSend ||
-        options.command == Command::kUnpack) {
+        options.command == Command::kUnpack || options.command == Command::kPorts) {
         options.commandArguments.assign(argv + 2, argv + argc);
         return options;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen, kSend, kUnpack };
+enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen, kSend, kUnpack, kPorts };
 
 // What the symbol is written as.
 enum class OutputType { kBmp, kPng, kSvg, kUtf8, kAnsi, kAscii };
@@ -29,7 +29,7 @@ struct Options {
     bool show = false;    // also draw the symbol on standard output
     bool invert = false;  // light modules dark, dark ones light
     bool info = false;    // print version, level, mask, segments, data bits
-    std::vector<std::string> commandArguments;  // everything after listen, send, unpack
+    std::vector<std::string> commandArguments;  // everything after listen, send, unpack, ports
 };
 
 // Parses argv; on a mistake returns nothing and sets error to one line.

@@ -1,6 +1,8 @@
 #include "send_command.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "boundary/encoding_entry.h"
 #include "command_arguments.h"
@@ -119,17 +121,24 @@ int RunSend(const std::vector<std::string>& arguments) {
     std::string error, scan;
     if (!ParseSendOptions(arguments, &options, &error)) return CommandUsageError(error);
     if (!BuildScan(options, &scan, &error)) return Fail(error, 1);
-    platform::PortHandle port = OpenScannerLine(options.port, options.baudRate, &error);
+    // The scanner's end: opened as a reader (whatever the host sends back is
+    // not listened to) and written through it, 8 data bits, no parity, one
+    // stop bit.
+    PalvixReaderOptions line;
+    palvix_reader_options_init(&line);
+    line.baud_rate = options.baudRate;
+    PalvixReader* port = OpenLine(options.port, line, nullptr, nullptr, &error);
     if (port == nullptr) return Fail(error, 1);
     for (long sent = 0; sent < options.repeat; ++sent) {
-        if (sent > 0) PauseFor(static_cast<int>(options.pauseMs));
-        if (!SendOnLine(port, scan, options.baudRate, &error)) {
-            CloseScannerLine(port);
-            return Fail(error, 1);
+        if (sent > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.pauseMs));
+        PalvixReaderStatus status = palvix_reader_write(port, scan.data(), scan.size());
+        if (status != PALVIX_READER_OK) {
+            palvix_reader_close(port);
+            return Fail(std::string("the port failed while sending: ") + palvix_reader_describe(status), 1);
         }
         std::printf("sent %lu bytes to %s\n", static_cast<unsigned long>(scan.size()), options.port.c_str());
         std::fflush(stdout);
     }
-    CloseScannerLine(port);
+    palvix_reader_close(port);
     return 0;
 }

@@ -1,23 +1,18 @@
-// The scanner's end of a serial line, for palvix send: the port opened and
-// set up as the reader sets up its own (8 data bits, no parity, one stop bit),
-// bytes written and drained before it is closed.
+// The tool's side of a serial line, on the library's public reader API
+// only: a reader opened with the reason said when it cannot be, and the
+// system's reasons in words.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/serial_port.h"
+#include "palvix.h"
 
-// Opens name at baudRate. nullptr with error set when it cannot.
-platform::PortHandle OpenScannerLine(const std::string& name, int32_t baudRate, std::string* error);
+// Opens a reader on port with options; on failure nullptr with error set to
+// "cannot open the port PORT at N bits per second: REASON".
+PalvixReader* OpenLine(const std::string& port, const PalvixReaderOptions& options,
+                       PalvixReaderCallback callback, void* user, std::string* error);
 
-// Writes all of bytes and waits until the port has sent them at baudRate.
-// False with error set when the port fails.
-bool SendOnLine(platform::PortHandle port, const std::string& bytes, int32_t baudRate,
-                std::string* error);
-
-// Closes the port, leaving what was sent to arrive.
-void CloseScannerLine(platform::PortHandle port);
-
-// Sleeps for ms milliseconds.
-void PauseFor(int ms);
+// The reason of a system error code that the reader reports (errno on
+// Linux, a Windows error code on Windows), e.g. "no such file or folder".
+std::string DescribeSystemError(int32_t code);

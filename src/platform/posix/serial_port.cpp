@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -102,6 +103,136 @@ void ReportPortUnavailable(const char* portName) {
         ssize_t ignored = write(STDERR_FILENO, text, static_cast<size_t>(length));
         (void)ignored;
     }
+}
+
+namespace {
+
+bool DataBitsFlag(uint8_t dataBits, tcflag_t* flag) {
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    if (dataBits < 5 || dataBits > 8) return false;
+    *flag = kSizes[dataBits - 5];
+    return true;
+}
+
+tcflag_t ParityFlags(Parity parity) {
+    switch (parity) {
+        case Parity::kOdd: return PARENB | PARODD;
+        case Parity::kEven: return PARENB;
+        case Parity::kMark: return PARENB | CMSPAR | PARODD;
+        case Parity::kSpace: return PARENB | CMSPAR;
+        default: return 0;
+    }
+}
+
+// The modem lines, where the device has them (a pseudo-terminal has none,
+// and refuses: that is no reason to refuse the port).
+void SetModemLine(int port, int line, bool asserted) {
+    ioctl(port, asserted ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+PortFailure ApplyConfig(int port, const SerialConfig& config) {
+    termios settings;
+    if (tcgetattr(port, &settings) != 0) return PortFailure::kNotSerial;
+    speed_t speed;
+    tcflag_t size;
+    if (!FindLineSpeed(config.baudRate, &speed) || !DataBitsFlag(config.dataBits, &size) ||
+        (config.stopBits != 1 && config.stopBits != 2))
+        return PortFailure::kRefusedSettings;
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    settings.c_cflag |= size | ParityFlags(config.parity) | CLOCAL | CREAD;
+    if (config.stopBits == 2) settings.c_cflag |= CSTOPB;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (config.flow == FlowControl::kRtsCts) settings.c_cflag |= CRTSCTS;
+    if (config.flow == FlowControl::kXonXoff) {
+        settings.c_iflag |= IXON | IXOFF;
+        settings.c_cc[VSTART] = 0x11;  // DC1
+        settings.c_cc[VSTOP] = 0x13;   // DC3
+    }
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (cfsetispeed(&settings, speed) != 0 || cfsetospeed(&settings, speed) != 0 ||
+        tcsetattr(port, TCSANOW, &settings) != 0)
+        return PortFailure::kRefusedSettings;
+    SetModemLine(port, TIOCM_DTR, config.dtr);
+    if (config.flow != FlowControl::kRtsCts) SetModemLine(port, TIOCM_RTS, config.rts);
+    return PortFailure::kNone;
+}
+
+PortFailure FailureOfOpen(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: return PortFailure::kNoSuchPort;
+        case EACCES:
+        case EPERM: return PortFailure::kNoPermission;
+        case EBUSY: return PortFailure::kBusy;
+        case ENOTTY: return PortFailure::kNotSerial;
+        default: return PortFailure::kOther;
+    }
+}
+
+}  // namespace
+
+PortOpening OpenConfiguredPort(const char* name, const SerialConfig& config) {
+    PortOpening opening;
+    char device[32];
+    if (ComPortDevice(name, device)) name = device;
+    int port = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (port < 0) {
+        opening.systemCode = errno;
+        opening.failure = FailureOfOpen(errno);
+        return opening;
+    }
+    // Held by another program that opened it exclusively: the open works for
+    // root, who ignores the flag, so ask the lock every program honours too.
+    if (ioctl(port, TIOCEXCL) != 0) {
+        opening.systemCode = errno;
+        opening.failure = errno == ENOTTY ? PortFailure::kNotSerial : FailureOfOpen(errno);
+        close(port);
+        return opening;
+    }
+    opening.failure = ApplyConfig(port, config);
+    if (opening.failure != PortFailure::kNone) {
+        opening.systemCode = errno;
+        ClosePortDescriptor(port);
+        return opening;
+    }
+    opening.port = PortOfDescriptor(port);
+    return opening;
+}
+
+void CloseConfiguredPort(PortHandle port) {
+    int descriptor = Descriptor(port);
+    tcflush(descriptor, TCIFLUSH);
+    ClosePortDescriptor(descriptor);
+}
+
+bool WriteToPort(PortHandle port, const uint8_t* bytes, uint32_t count, int32_t,
+                 uint32_t timeoutMs, int32_t* systemCode) {
+    int descriptor = Descriptor(port);
+    uint32_t sent = 0;
+    *systemCode = 0;
+    while (sent < count) {
+        ssize_t written = write(descriptor, bytes + sent, count - sent);
+        if (written > 0) {
+            sent += static_cast<uint32_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        // Non-blocking: wait until the port takes more.
+        pollfd ready{descriptor, POLLOUT, 0};
+        if (written < 0 && errno == EAGAIN && poll(&ready, 1, static_cast<int>(timeoutMs)) > 0 &&
+            (ready.revents & POLLOUT) != 0)
+            continue;
+        *systemCode = written < 0 && errno != EAGAIN ? errno : ETIMEDOUT;
+        return false;
+    }
+    if (tcdrain(descriptor) != 0) {
+        *systemCode = errno;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // The .NET binding's checks, run under mono against libpalvix.so.1:
-//   mono BindingChecks.exe VECTORS_DIR WORK_DIR PALVIX_DEF
+//   mono BindingChecks.exe VECTORS_DIR WORK_DIR PALVIX_DEF PALVIX_TOOL
 // Each check prints its name and PASS or FAIL; the last line is the totals.
 using System;
 using System.Collections.Generic;
@@ -54,7 +54,7 @@ internal static class BindingChecks
 
     private static int Main(string[] arguments)
     {
-        string vectors = Path.Combine(arguments[0], "encode"), work = arguments[1], def = arguments[2];
+        string vectors = Path.Combine(arguments[0], "encode"), work = arguments[1], def = arguments[2], tool = arguments[3];
         Directory.CreateDirectory(work);
 
         Check("every reference symbol is the same bitmap, version and mask", () =>
@@ -148,9 +148,10 @@ internal static class BindingChecks
                 string[] parts = line.Split(new[] { '=', '@' }, StringSplitOptions.RemoveEmptyEntries).Select(p => p.Trim()).ToArray();
                 if (parts.Length == 3 && parts[0] == parts[1]) decorated[parts[0]] = int.Parse(parts[2]);
             }
-            Type exports = typeof(PalvixEncoder).Assembly.GetType("Palvix.WindowsExports", true);
             int checkedCount = 0;
-            foreach (MethodInfo method in exports.GetMethods(BindingFlags.Static | BindingFlags.NonPublic))
+            foreach (string typeName in new[] { "Palvix.WindowsExports", "Palvix.WindowsReaderExports" })
+            foreach (MethodInfo method in typeof(PalvixEncoder).Assembly.GetType(typeName, true)
+                                                             .GetMethods(BindingFlags.Static | BindingFlags.NonPublic))
             {
                 if ((method.Attributes & MethodAttributes.PinvokeImpl) == 0 || !method.Name.StartsWith("palvix_")) continue;
                 Expect(decorated.ContainsKey(method.Name), method.Name + " is not exported");
@@ -158,7 +159,61 @@ internal static class BindingChecks
                 Expect(decorated[method.Name] == bytes, method.Name + ": " + bytes + " bytes declared, the DLL takes " + decorated[method.Name]);
                 checkedCount++;
             }
-            Expect(checkedCount == 8, checkedCount + " declarations found");
+            Expect(checkedCount == 13, checkedCount + " declarations found");
+        });
+
+        Check("a scan sent with the tool over a socat line arrives as a Scanned event", () =>
+        {
+            string scanner = Path.Combine(work, "scanner"), host = Path.Combine(work, "host");
+            File.Delete(scanner);
+            File.Delete(host);
+            var socat = Process.Start(new ProcessStartInfo("socat",
+                "pty,raw,echo=0,link=" + scanner + " pty,raw,echo=0,link=" + host) { UseShellExecute = false });
+            try
+            {
+                var deadline = DateTime.UtcNow.AddSeconds(20);
+                while (!(File.Exists(scanner) && File.Exists(host))) {
+                    Expect(DateTime.UtcNow < deadline, "socat made no pair");
+                    System.Threading.Thread.Sleep(20);
+                }
+                var scans = new System.Collections.Concurrent.BlockingCollection<ScanEventArgs>();
+                var opened = new System.Threading.ManualResetEventSlim();
+                var closed = new System.Threading.ManualResetEventSlim();
+                using (var reader = new ScannerReader(host, new ReaderOptions { Terminator = ReaderOptions.CR }))
+                {
+                    reader.Opened += (sender, e) => opened.Set();
+                    reader.Scanned += (sender, e) => scans.Add(e);
+                    reader.Closed += (sender, e) => closed.Set();
+                    reader.Open();
+                    Expect(opened.Wait(20000), "no Opened event");
+                    var send = Process.Start(new ProcessStartInfo(tool, "send --port " + scanner + " --cr text \"from the tool\"")
+                                             { UseShellExecute = false });
+                    Expect(send.WaitForExit(20000) && send.ExitCode == 0, "palvix send failed");
+                    ScanEventArgs scan;
+                    Expect(scans.TryTake(out scan, 20000), "no Scanned event");
+                    Expect(Encoding.ASCII.GetString(scan.Data) == "from the tool" && scan.Number == 1 && !scan.IsPayload,
+                           "scan " + scan.Number + ": " + Encoding.ASCII.GetString(scan.Data));
+                }
+                Expect(closed.Wait(20000), "no Closed event after Dispose");
+            }
+            finally
+            {
+                socat.Kill();
+                socat.WaitForExit();
+            }
+        });
+
+        Check("a port that is not there says why", () =>
+        {
+            try
+            {
+                new ScannerReader(Path.Combine(work, "no-such-port")).Open();
+                throw new Exception("it opened");
+            }
+            catch (PalvixReaderException error)
+            {
+                Expect(error.Status == 1 && error.Message.Contains("no such"), error.Message);
+            }
         });
 
         Console.WriteLine(passed + " passed, " + failed + " failed");

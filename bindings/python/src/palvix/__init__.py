@@ -7,9 +7,14 @@
     >>> open("hello.png", "wb").write(symbol.to_png(scale=8))  # doctest: +SKIP
 
 Any number of threads may encode at once: the library keeps no state
-between calls.
+between calls. A scanner on a serial port:
+
+    >>> with palvix.Reader("/dev/ttyUSB0", terminator="CRLF") as reader:  # doctest: +SKIP
+    ...     for scan in reader:
+    ...         print(scan.number, scan.data)
 """
 from .errors import BadArgument, EmptyInput, NoMemory, PalvixError, TooLong
+from .reader import Event, Part, PortInfo, Reader, ReaderError, Scan, ports
 from .symbol import Symbol, encode
 
 try:
@@ -18,4 +23,4 @@ except ImportError:  # running from the source tree
     __version__ = "0+unknown"
 
 __all__ = ["encode", "Symbol", "PalvixError", "EmptyInput", "TooLong", "BadArgument", "NoMemory",
-           "__version__"]
+           "Reader", "ReaderError", "Scan", "Part", "Event", "PortInfo", "ports", "__version__"]

@@ -19,7 +19,13 @@ palvix_gzip(${debian_out}/changelog ${debian_out}/changelog.gz)
 palvix_gzip(${PALVIX_PACKAGING_DIR}/palvix.1 ${debian_out}/palvix.1.gz)
 add_custom_target(palvix_debian_files ALL DEPENDS ${debian_out}/changelog.gz ${debian_out}/palvix.1.gz)
 
-foreach(pair "runtime;${PALVIX_RUNTIME_PACKAGE}" "dev;libpalvix-dev" "tool;palvix")
+# component:package
+set(debian_components runtime:${PALVIX_RUNTIME_PACKAGE} dev:libpalvix-dev tool:palvix)
+if(PALVIX_PYTHON_PACKAGE)
+  list(APPEND debian_components python:python3-palvix)
+endif()
+foreach(pair IN LISTS debian_components)
+  string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 component)
   list(GET pair 1 package)
   install(FILES ${PALVIX_PACKAGING_DIR}/debian/copyright ${debian_out}/changelog.gz

@@ -9,6 +9,7 @@
 #   dev      libpalvix-dev      header, .so link, CMake package, pkg-config
 #                               file, the guides and their examples
 #   tool     palvix             the palvix tool and its man page
+#   python   python3-palvix     the Python binding, on the system's library
 # each with its copyright file and changelog (packaging/debian/).
 #
 # Windows: everything lies in one flat folder, as a host program's folder
@@ -198,6 +199,9 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL runtime dev tool)
+  if(PALVIX_PYTHON_PACKAGE)
+    list(APPEND CPACK_COMPONENTS_ALL python)
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/palvix")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -240,5 +244,16 @@ The palvix tool encodes a text, a file or a three-part payload as a QR Code
 symbol (BMP, PNG, SVG or drawn on the terminal), listens to a serial-port
 barcode scanner, sends scans as a scanner does for testing host programs,
 and splits a three-part payload into its parts.")
+
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-palvix)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+  # Pure Python that loads the shared library by its soname through ctypes.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, ${PALVIX_RUNTIME_PACKAGE} (>= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+      "QR Code symbols from Python, through libpalvix
+The palvix module encodes bytes and text as QR Code symbols with libpalvix
+and writes them as PNG, SVG, BMP or terminal text, with the standard library
+alone; the grid is a buffer that NumPy takes without a copy.")
 endif()
 include(CPack)

@@ -9,6 +9,8 @@ set -euo pipefail
 # The Linux library and the palvix tool (libpng for its PNG type), and the
 # demo's check of its bitmap.
 native_packages=(cmake ninja-build g++ pkg-config libpng-dev zbar-tools imagemagick)
+# The Python binding's wheel, built offline with Debian's Python tools.
+native_packages+=(python3 python3-venv python3-build python3-setuptools python3-wheel)
 # The native tests: oracles and decoders, serial lines, the benchmark, the
 # memory checks, the install and package checks (CPack's DEB generator needs
 # `file` and dpkg-shlibdeps; lintian judges the packages), SVG read back
@@ -18,7 +20,8 @@ native_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev libqrcodegencpp-dev libzxing-dev
   socat valgrind file dpkg-dev lintian librsvg2-bin
-  fp-compiler mono-mcs mono-runtime
+  fp-compiler mono-mcs mono-runtime libmono-system-io-compression4.0-cil
+  python3-pytest python3-numpy python3-pil python3-qrcode
 )
 # Node.js runs zxing-cpp 3 as WebAssembly (tests/oracle/zxing); a machine
 # that has a Node.js of its own keeps it.

@@ -20,9 +20,12 @@ fresh_dir "$work"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }
 deb() { echo "$work/$1_${version}_$arch.deb"; }
+python_deb="$work/python3-palvix_${version}_all.deb"
 for package in "$runtime" libpalvix-dev palvix; do
   [ -f "$(deb "$package")" ] || fail "no $(basename "$(deb "$package")") in $work: $(ls "$work")"
 done
+[ -f "$python_deb" ] || fail "no $(basename "$python_deb") in $work: $(ls "$work")"
+[ "$(dpkg-deb -f "$python_deb" Depends)" = "python3:any, $runtime (>= $version)" ] || fail "python3-palvix Depends"
 
 # Control fields and files.
 [ "$(dpkg-deb -f "$(deb "$runtime")" Section)" = libs ] || fail "$runtime section"
@@ -56,6 +59,12 @@ $runtime|./usr/$libdir/libpalvix.so.$version ./usr/$libdir/libpalvix.so.1
 libpalvix-dev|./usr/$libdir/libpalvix.so ./usr/include/palvix.h ./usr/include/palvix.hpp ./usr/$libdir/pkgconfig/palvix.pc ./usr/$libdir/cmake/Palvix/PalvixConfig.cmake ./usr/$libdir/cmake/Palvix/PalvixTargets.cmake ./usr/share/doc/libpalvix-dev/README.md ./usr/share/doc/libpalvix-dev/payload.md ./usr/share/doc/libpalvix-dev/examples/Tessival.ini
 palvix|./usr/bin/palvix ./usr/share/man/man1/palvix.1.gz
 TABLE
+dpkg-deb -c "$python_deb" | awk '{ print $6 }' >"$work/python3-palvix.contents"
+for module in __init__ _native symbol render errors _version; do
+  grep -qx "./usr/lib/python3/dist-packages/palvix/$module.py" "$work/python3-palvix.contents" ||
+    fail "python3-palvix lacks $module.py"
+done
+! grep -q 'libpalvix\.so' "$work/python3-palvix.contents" || fail "python3-palvix holds a copy of the library"
 [[ $libdir == lib/*-linux-gnu* ]] || fail "the library folder is $libdir, not the multiarch one"
 ! grep -q 'libpalvix\.so' "$work/palvix.contents" || fail "the tool package holds library files"
 [ "$(grep -c 'libpalvix\.so' "$work/libpalvix-dev.contents")" = 1 ] || fail "libpalvix-dev holds more than the .so link"
@@ -75,9 +84,10 @@ man -l "$u/usr/share/man/man1/palvix.1.gz" 2>/dev/null | grep -q "palvix send --
 grep -qx "prefix=/usr" "$u/usr/$libdir/pkgconfig/palvix.pc" || fail "palvix.pc prefix"
 "$here/pkg_config_consumer.sh" "$u" /usr "$work/consumer" "$example" "$cc" "$libdir"
 
-# lintian: no error and no warning on any of the three.
+# lintian: no error and no warning on any of the four.
 command -v lintian >/dev/null || fail "no lintian (scripts/install-deps.sh installs it)"
-lintian --fail-on error,warning "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error,warning "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" "$python_deb" \
+  >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; fail "lintian"; }
 
 # Install, use and purge in a private root: dpkg accepts the packages, the
@@ -90,7 +100,7 @@ dpkg_private() {
     --force-script-chrootless --no-triggers --log=/dev/null "$@" >>"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log"; fail "dpkg $*"; }
 }
-dpkg_private -i "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)"
+dpkg_private -i "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" "$python_deb"
 [ -x "$root/usr/bin/palvix" ] || fail "dpkg -i installed no palvix"
 (cd "$work" && "$root/usr/bin/palvix" text "FROM THE PACKAGE" -t PNG -s 4 -o package.png >/dev/null) ||
   fail "the installed palvix failed"
@@ -98,7 +108,13 @@ dpkg_private -i "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)"
   fail "the installed palvix's PNG does not read back"
 path=$(LD_LIBRARY_PATH=$root/usr/$libdir "$work/consumer/example_host" "INSTALLED" 0) ||
   fail "example_host against the installed library failed"
-dpkg_private --purge palvix libpalvix-dev "$runtime"
+# The Python module from the package, on the package's library.
+(cd "$work" && PYTHONPATH=$root/usr/lib/python3/dist-packages PALVIX_LIBRARY=$root/usr/$libdir/libpalvix.so.1 \
+  python3 -c "import palvix; open('python.png', 'wb').write(palvix.encode('FROM PYTHON').to_png(4))") ||
+  fail "the installed python3-palvix failed"
+[ "$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable "$work/python.png")" = "FROM PYTHON" ] ||
+  fail "the installed python3-palvix's PNG does not read back"
+dpkg_private --purge python3-palvix palvix libpalvix-dev "$runtime"
 left=$(find "$root/usr" -type f 2>/dev/null || true)
 [ -z "$left" ] || fail "purge left files behind: $left"
 ls "$work"/*.deb

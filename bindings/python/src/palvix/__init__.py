@@ -1,0 +1,26 @@
+"""Palvix: QR Code symbols, from libpalvix.
+
+    >>> import palvix
+    >>> symbol = palvix.encode("HELLO WORLD", level="Q")
+    >>> symbol.version, symbol.width
+    (1, 21)
+    >>> open("hello.png", "wb").write(symbol.to_png(scale=8))  # doctest: +SKIP
+
+Any number of threads may encode at once: the library keeps no state
+between calls. A scanner on a serial port:
+
+    >>> with palvix.Reader("/dev/ttyUSB0", terminator="CRLF") as reader:  # doctest: +SKIP
+    ...     for scan in reader:
+    ...         print(scan.number, scan.data)
+"""
+from .errors import BadArgument, EmptyInput, NoMemory, PalvixError, TooLong
+from .reader import Event, Part, PortInfo, Reader, ReaderError, Scan, ports
+from .symbol import Symbol, encode
+
+try:
+    from ._version import __version__
+except ImportError:  # running from the source tree
+    __version__ = "0+unknown"
+
+__all__ = ["encode", "Symbol", "PalvixError", "EmptyInput", "TooLong", "BadArgument", "NoMemory",
+           "Reader", "ReaderError", "Scan", "Part", "Event", "PortInfo", "ports", "__version__"]

@@ -1,0 +1,68 @@
+"""Finds libpalvix and declares the C functions the package calls.
+
+The library is looked for, in order: the file that PALVIX_LIBRARY names; the
+copy shipped inside this package (palvix/_lib/); the system's own
+(libpalvix.so.1 on Linux, Palvix.dll on Windows).
+"""
+from __future__ import annotations
+
+import ctypes
+import ctypes.util
+import os
+import sys
+from pathlib import Path
+
+_HERE = Path(__file__).resolve().parent
+
+
+def _candidates() -> list[str]:
+    named = os.environ.get("PALVIX_LIBRARY")
+    if named:
+        return [named]
+    if sys.platform == "win32":
+        width = "x64" if sys.maxsize > 2**32 else "x86"
+        return [str(_HERE / "_lib" / width / "Palvix.dll"), str(_HERE / "_lib" / "Palvix.dll"), "Palvix.dll"]
+    shipped = sorted(str(path) for path in (_HERE / "_lib").glob("libpalvix.so*"))
+    system = ctypes.util.find_library("palvix")
+    return shipped + ["libpalvix.so.1"] + ([system] if system else [])
+
+
+def _load() -> ctypes.CDLL:
+    # The 32-bit DLL's exports are stdcall; everywhere else there is one
+    # calling convention.
+    loader = ctypes.WinDLL if sys.platform == "win32" else ctypes.CDLL  # type: ignore[attr-defined]
+    failures = []
+    for candidate in _candidates():
+        try:
+            return loader(candidate)
+        except OSError as error:
+            failures.append(f"{candidate}: {error}")
+    raise ImportError("palvix: cannot load libpalvix (" + "; ".join(failures) + ")")
+
+
+lib = _load()
+
+
+class _Symbol(ctypes.Structure):
+    """Opaque: only pointers to it cross the boundary."""
+
+
+SymbolPointer = ctypes.POINTER(_Symbol)
+
+
+def _declare(name: str, result, *arguments) -> None:
+    function = getattr(lib, name)
+    function.restype = result
+    function.argtypes = list(arguments)
+
+
+_declare("palvix_encode", ctypes.c_int, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char,
+         ctypes.POINTER(SymbolPointer))
+_declare("palvix_symbol_side", ctypes.c_int32, SymbolPointer)
+_declare("palvix_symbol_module", ctypes.c_int32, SymbolPointer, ctypes.c_int32, ctypes.c_int32)
+_declare("palvix_symbol_version", ctypes.c_int32, SymbolPointer)
+_declare("palvix_symbol_mask", ctypes.c_int32, SymbolPointer)
+_declare("palvix_symbol_free", None, SymbolPointer)
+_declare("palvix_symbol_bmp", ctypes.c_int, SymbolPointer, ctypes.c_int32, ctypes.c_int32,
+         ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_size_t))
+_declare("palvix_free", None, ctypes.c_void_p)

@@ -22,6 +22,31 @@ struct DrawStyle {
     }
 };
 
+// Calls visit(x, y, length) for each horizontal run of dark modules of the
+// drawing (quiet zone included, after --invert), row by row from the top.
+template <typename Visit>
+void ForEachDarkRun(const ModuleGrid& grid, const DrawStyle& style, Visit visit) {
+    int modules = style.Modules(grid);
+    for (int y = 0; y < modules; ++y)
+        for (int x = 0; x < modules;) {
+            if (!style.DarkAt(grid, x, y)) {
+                ++x;
+                continue;
+            }
+            int run = 1;
+            while (x + run < modules && style.DarkAt(grid, x + run, y)) ++run;
+            visit(x, y, run);
+            x += run;
+        }
+}
+
+// The size of the vector types in points: a module is scale dots at the
+// dpi, or scale points without one (72 dpi).
+double PointsPerModule(const DrawStyle& style);
+
+// "#rrggbb".
+std::string HexColour(const Colour& colour);
+
 // The bytes the symbol was made from, for the printers' own QR commands.
 struct SymbolData {
     const uint8_t* bytes = nullptr;
@@ -41,6 +66,20 @@ bool DrawBmp(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes,
 bool DrawPng(const ModuleGrid& grid, const DrawStyle& style, bool alwaysRgba, std::string* bytes,
              std::string* error);
 std::string DrawSvg(const ModuleGrid& grid, const DrawStyle& style);
+std::string DrawEps(const ModuleGrid& grid, const DrawStyle& style);
+std::string DrawPdf(const ModuleGrid& grid, const DrawStyle& style);
+std::string DrawXpm(const ModuleGrid& grid, const DrawStyle& style);
+bool DrawEmf(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error);
+// The printer languages: a raster of this symbol, or the printer's own QR
+// command for the same data.
+bool DrawEscPosRaster(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error);
+bool DrawEscPosNative(const SymbolData& data, const DrawStyle& style, std::string* bytes, std::string* error);
+bool DrawZplRaster(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error);
+bool DrawZplNative(const SymbolData& data, const DrawStyle& style, std::string* bytes, std::string* error);
+bool DrawTsplRaster(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error);
+bool DrawTsplNative(const SymbolData& data, const DrawStyle& style, std::string* bytes, std::string* error);
+// UTF8 (optionally in colour, optionally inverted) and ANSI, ASCII.
+std::string DrawUtf8Blocks(const ModuleGrid& grid, const DrawStyle& style, bool inverted, bool ansiColours);
 std::string DrawUtf8(const ModuleGrid& grid, const DrawStyle& style);
 std::string DrawAnsi(const ModuleGrid& grid, const DrawStyle& style);
 std::string DrawAscii(const ModuleGrid& grid, const DrawStyle& style);

@@ -12,13 +12,16 @@ native_packages=(cmake ninja-build g++ pkg-config libpng-dev zbar-tools imagemag
 # The native tests: oracles and decoders, serial lines, the benchmark, the
 # memory checks, the install and package checks (CPack's DEB generator needs
 # `file` and dpkg-shlibdeps; lintian judges the packages), SVG read back
-# (rsvg-convert), the host programs in Pascal and C#.
+# (rsvg-convert), the host programs in Pascal and C#; EPS and PDF read back
+# (ghostscript, poppler), the print checks' readers (python3), and qrencode
+# for the batch benchmark.
 native_test_packages=(
   "${native_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev libqrcodegencpp-dev libzxing-dev
   socat valgrind file dpkg-dev lintian librsvg2-bin
   fp-compiler mono-mcs mono-runtime
+  ghostscript poppler-utils python3 qrencode
 )
 # On top: the Windows trees (cross compilers, Wine with a display, the
 # import-library tool of the release zip), the sanitizer and fuzz trees.

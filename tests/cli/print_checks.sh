@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Printing with the palvix tool: the exact size at a printer's resolution
-# (--dpi, --size) and the resolution written into BMP and PNG.
+# (--dpi, --size) and the resolution written into BMP and PNG; the document
+# types (EPS and PDF through ghostscript and poppler, XPM, EMF through a
+# small record reader), colours, the text types; the printer languages,
+# their rasters read back by small readers and their own QR commands
+# against the command references' examples.
 #   print_checks.sh PALVIX WORK_DIR
 source "$(dirname "$0")/../install/common.sh"
 palvix=$1 work=$2
+readers=$(cd "$(dirname "$0")" && pwd)/print_readers.py
 fresh_dir "$work"
 cd "$work"
 
@@ -114,4 +119,136 @@ for type in BMP PNG; do
   convert label.$type label-$type.png
   [ "$(zbar label-$type.png)" = "20 mm at 203 dpi" ] || fail "$type label does not read back"
 done
+
+# Every document type reads back after it is turned into an image the way
+# its users' programs would.
+#   type | command that makes IMAGE.png (or .pbm) of FILE
+while IFS='|' read -r type render; do
+  file=doc.${type,,} image=doc-${type,,}.png
+  "$palvix" text "document $type" -t "$type" -o "$file" >/dev/null || fail "-t $type"
+  eval "$render" || fail "$type could not be turned into an image"
+  [ -e "$image" ] || image=${image%.png}-1.png
+  [ "$(zbar "$image")" = "document $type" ] || fail "$type does not read back"
+done <<'TABLE'
+EPS|gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r216 -sOutputFile="$image" "$file"
+PDF|pdftoppm -r 216 -gray -png "$file" "${image%.png}"
+XPM|convert "$file" "$image"
+EMF|"$readers" emf "$file" doc-emf.pbm && convert doc-emf.pbm "$image"
+SVG|rsvg-convert "$file" -o "$image"
+PNG32|convert "$file" -background white -flatten "$image"
+TABLE
+
+# EPS and PDF are exactly the symbol and its quiet zone: scale points a
+# module, or scale dots at --dpi.
+#   options | side in points (29 modules of "HELLO")
+while IFS='|' read -r options points; do
+  # shellcheck disable=SC2086
+  "$palvix" text HELLO -t PDF $options -o size.pdf >/dev/null && "$palvix" text HELLO -t EPS $options -o size.eps >/dev/null ||
+    fail "PDF or EPS with $options"
+  [ "$(pdfinfo size.pdf | sed -n 's/^Page size: *//p')" = "$points x $points pts" ] ||
+    fail "PDF $options: $(pdfinfo size.pdf | grep 'Page size')"
+  grep -qx "%%HiResBoundingBox: 0 0 $points $points" size.eps || fail "EPS $options: $(grep BoundingBox size.eps)"
+  [ "$(grep -c ' fill$\|^fill$' size.eps)" = 1 ] && [ "$(grep -c '^f$' size.pdf)" = 1 ] || fail "not one filled path"
+done <<'TABLE'
+|87
+-s 1|29
+--dpi 300 -s 10|69.6
+--dpi 203 --size 20mm|51.4286
+TABLE
+
+# PNG: 1-bit grey in black and white, RGB with colours, RGBA with
+# transparency or as PNG32; the colours where they belong.
+png_format() { od -An -tu1 -j24 -N2 "$1" | tr -s ' ' | sed 's/^ //'; }  # bit depth, colour type
+pixel() { convert "$1" -format "%[pixel:p{$2,$2}]" info:; }
+#   options | bit depth and colour type | dark pixel (the finder at 12,12) | light pixel (0,0)
+while IFS='|' read -r options format dark light; do
+  # shellcheck disable=SC2086
+  "$palvix" text COLOURS $options -o colours.png >/dev/null || fail "PNG $options"
+  [ "$(png_format colours.png)" = "$format" ] || fail "PNG $options is $(png_format colours.png), not $format"
+  [ "$(pixel colours.png 12)" = "$dark" ] && [ "$(pixel colours.png 0)" = "$light" ] ||
+    fail "PNG $options: dark $(pixel colours.png 12), light $(pixel colours.png 0)"
+  convert colours.png -background white -flatten -colorspace gray -normalize colours-read.png
+  [ "$(zbar colours-read.png)" = COLOURS ] || fail "PNG $options does not read back"
+done <<'TABLE'
+-t PNG|1 0|gray(0)|gray(255)
+-t PNG --foreground 000080|8 2|srgb(0,0,128)|srgb(255,255,255)
+-t PNG --foreground 800000 --background FFFF00|8 2|srgb(128,0,0)|srgb(255,255,0)
+-t PNG --background FFFFFF40|8 6|srgba(0,0,0,1)|srgba(255,255,255,0.25098)
+-t PNG32|8 6|srgba(0,0,0,1)|srgba(255,255,255,1)
+TABLE
+# The default scale is qrencode's 3 (BMP stays the library's 1).
+"$palvix" text HELLO -t PNG -o default.png >/dev/null && "$palvix" text HELLO -t XPM -o default.xpm >/dev/null
+[ "$(width default.png)" = 87 ] && [ "$(width default.xpm)" = 87 ] || fail "default scale: $(width default.png) pixels"
+# BMP takes colours into its palette (no transparency); SVG as fill colours.
+"$palvix" text HELLO --foreground 0000FF --background FFFF00 -m 4 -o colour.bmp >/dev/null
+[ "$(od -An -tx1 -j54 -N8 colour.bmp | tr -d ' ')" = 00ffff00ff000000 ] || fail "BMP palette: $(od -An -tx1 -j54 -N8 colour.bmp)"
+"$palvix" text HELLO -t SVG --foreground 11223380 -o colour.svg >/dev/null
+grep -q 'fill="#112233" fill-opacity="0.502"' colour.svg || fail "SVG colour: $(grep path colour.svg | cut -c1-80)"
+"$palvix" text HELLO -t XPM --background 00000000 -o colour.xpm >/dev/null
+grep -qx '"  c None",' colour.xpm || fail "XPM transparent background"
+
+# The other text types against UTF8 and ASCII.
+[ "$("$palvix" text TEXT -t UTF8i)" = "$("$palvix" text TEXT -t UTF8 --invert)" ] || fail "UTF8i is not UTF8 inverted"
+[ "$("$palvix" text TEXT -t ASCIIi)" = "$("$palvix" text TEXT -t ASCII --invert)" ] || fail "ASCIIi"
+[ "$("$palvix" text TEXT -t ANSIUTF8 | sed -e 's/\x1b\[97;40m//g' -e 's/\x1b\[0m//g')" = "$("$palvix" text TEXT -t UTF8)" ] &&
+  [ "$("$palvix" text TEXT -t ANSIUTF8 | grep -c $'^\x1b\\[97;40m.*\x1b\\[0m$')" = 15 ] || fail "ANSIUTF8 is not UTF8 in colour"
+[ "$("$palvix" text TEXT -t ANSIUTF8i | sed -e 's/\x1b\[30;107m//g' -e 's/\x1b\[0m//g')" = "$("$palvix" text TEXT -t UTF8i)" ] ||
+  fail "ANSIUTF8i is not UTF8i in colour"
+
+two_lines=$(printf 'a\nb')
+expect_failures "$palvix" <<'TABLE'
+text HELLO --foreground 12345|2|option '--foreground' takes a colour RRGGBB or RRGGBBAA, not '12345'
+text HELLO --background GG0000|2|option '--background' takes a colour RRGGBB or RRGGBBAA, not 'GG0000'
+text HELLO -t UTF8 --foreground 000080|2|options '--foreground' and '--background' are for the image types
+text HELLO -t ZPL --background FFFF00|2|options '--foreground' and '--background' are for the image types
+text HELLO --background FFFFFF00|2|a BMP has no transparency: give the colours as RRGGBB, or use -t PNG
+text HELLO -t ESCPOS-NATIVE -s 17|1|GS ( k (ESC/POS QR Code) takes 1 to 16 dots per module, not 17
+text HELLO -t ZPL-NATIVE -s 11|1|^BQ (ZPL QR Code) takes 1 to 10 dots per module, not 11
+text HELLO -t TSPL-NATIVE -s 11|1|QRCODE (TSPL) takes 1 to 10 dots per module, not 11
+text "$two_lines" -t TSPL-NATIVE|1|QRCODE (TSPL) cannot carry control bytes
+text HELLO -t ZPL -s 60|1|a ^GFA graphic field holds at most 99999 bytes; this one needs 379320
+TABLE
+
+# The printer rasters: exactly this symbol at the dots per module that
+# --dpi and --size give, read back from the printer's commands.
+for type in ESCPOS ZPL TSPL; do
+  for dpi in 203 300; do
+    info=$("$palvix" text "raster $type" -t $type --dpi $dpi --size 25mm --info -o raster.$type) || fail "-t $type at $dpi dpi"
+    [[ $info =~ version:\ +[0-9]+\ \(([0-9]+)\ x.*module:\ +([0-9]+)\ dots ]] || fail "$type info: $info"
+    dots=$(( (${BASH_REMATCH[1]} + 8) * BASH_REMATCH[2] ))
+    "$readers" ${type,,} raster.$type raster.pbm || fail "$type raster does not parse"
+    [ "$(identify -format '%h' raster.pbm)" = $dots ] || fail "$type at $dpi dpi: $(identify -format '%h' raster.pbm) rows, not $dots"
+    [ "$(zbar raster.pbm)" = "raster $type" ] || fail "$type raster at $dpi dpi does not read back"
+  done
+done
+# The same symbol as the BMP: the raster's dots are the bitmap's pixels.
+"$palvix" text "SAME" -t ESCPOS -s 2 -o same.escpos >/dev/null && "$readers" escpos same.escpos same.pbm
+"$palvix" text "SAME" -s 2 -m 4 -o same.bmp >/dev/null
+convert same.pbm -crop "$(width same.bmp)x$(width same.bmp)+0+0" +repage same-cropped.png
+[ "$(compare -metric AE same.bmp same-cropped.png null: 2>&1)" = 0 ] ||
+  fail "the ESC/POS raster is not the bitmap's picture"
+
+# The printers' own QR commands against the references' worked examples.
+# ZPL II Programming Guide, ^BQ example 1: ^XA ^FO100,100 ^BQN,2,10
+# ^FDMM,AAC-42^FS ^XZ (here at the origin, without a quiet zone).
+[ "$("$palvix" text AC-42 -t ZPL-NATIVE -s 10 -m 0 -l M)" = "$(printf '^XA\n^FO0,0\n^BQN,2,10\n^FDMM,AAC-42^FS\n^XZ')" ] ||
+  fail "ZPL-NATIVE is not the guide's example: $("$palvix" text AC-42 -t ZPL-NATIVE -s 10 -m 0 -l M)"
+[ "$("$palvix" text 0123 -t ZPL-NATIVE -s 4 -l H | sed -n 2,4p)" = "$(printf '^FO16,16\n^BQN,2,4\n^FDHM,N0123^FS')" ] ||
+  fail "ZPL-NATIVE numeric"
+[ "$("$palvix" text 'a^b' -t ZPL-NATIVE -s 4 -l L | sed -n 4p)" = '^FH^FDLM,B0003a_5Eb^FS' ] || fail "ZPL-NATIVE bytes"
+# ESC/POS GS ( k: function 165 (1D 28 6B 04 00 31 41 32 00, model 2), 167
+# (1D 28 6B 03 00 31 43 n), 169 (1D 28 6B 03 00 31 45 n, 48 + L M Q H),
+# 180 (1D 28 6B pL pH 31 50 30 d1...dk, pL + pH * 256 = k + 3) and 181
+# (1D 28 6B 03 00 31 51 30).
+expected="1d286b040031413200 1d286b0300314306 1d286b0300314532 1d286b08003150304143 2d3432 1d286b0300315130"
+[ "$("$palvix" text AC-42 -t ESCPOS-NATIVE -s 6 -l Q | od -An -tx1 | tr -d ' \n')" = "$(tr -d ' ' <<<"$expected")" ] ||
+  fail "ESCPOS-NATIVE: $("$palvix" text AC-42 -t ESCPOS-NATIVE -s 6 -l Q | od -An -tx1)"
+# TSPL: QRCODE x,y,ECC Level,cell width,mode,rotation,[model,mask,]"content".
+[ "$("$palvix" text 'say "hi"' -t TSPL-NATIVE -s 5 -l H | tr -d '\r')" = "$(printf 'CLS\nQRCODE 20,20,H,5,A,0,M2,S7,"say \\["]hi\\["]"\nPRINT 1')" ] ||
+  fail "TSPL-NATIVE: $("$palvix" text 'say "hi"' -t TSPL-NATIVE -s 5 -l H)"
+# The native commands carry the data as it is: the printer makes a symbol a
+# decoder reads as the same bytes (here: the 8-bit count and data of ESC/POS).
+printf 'caf\xc3\xa9 \x01' >bytes.bin
+"$palvix" file bytes.bin -t ESCPOS-NATIVE -o bytes.escpos >/dev/null
+cmp -s <(tail -c +"$((9 + 8 + 8 + 9))" bytes.escpos | head -c 7) bytes.bin || fail "ESCPOS-NATIVE does not carry the bytes"
 echo "all print checks passed"

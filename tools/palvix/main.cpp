@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch_command.h"
 #include "boundary/encoding_entry.h"
 #include "boundary/qr_encoder.h"
 #include "command_arguments.h"
@@ -168,6 +169,14 @@ int RunEncode(const Options& options) {
     return 0;
 }
 
+// palvix batch: the level and scale as for one symbol, then every record.
+int RunBatchCommand(const Options& options) {
+    static QrEncoder encoder;
+    std::string error;
+    if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
+    return RunBatch(options, encoder.eccSetting, encoder.scale);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +193,7 @@ int main(int argc, char** argv) {
         case Command::kListen: return RunListen(options->commandArguments);
         case Command::kSend: return RunSend(options->commandArguments);
         case Command::kUnpack: return RunUnpack(options->commandArguments);
+        case Command::kBatch: return RunBatchCommand(*options);
         default: return RunEncode(*options);
     }
 }

@@ -133,7 +133,7 @@ std::string Upper(std::string text) {
 }
 
 // The ECCLevel setting for a level as given: a letter or the setting itself.
-std::optional<int> LevelSetting(const std::string& value) {
+std::optional<int> LevelSettingNamed(const std::string& value) {
     static const struct {
         const char* name;
         int setting;
@@ -221,6 +221,7 @@ std::optional<Command> CommandNamed(const std::string& name) {
     } kCommands[] = {{"text", Command::kText},     {"file", Command::kFile},
                      {"pack", Command::kPack},     {"listen", Command::kListen},
                      {"send", Command::kSend},     {"unpack", Command::kUnpack},
+                     {"batch", Command::kBatch},
                      {"help", Command::kHelp},     {"--help", Command::kHelp},
                      {"-h", Command::kHelp},       {"--version", Command::kVersion},
                      {"-V", Command::kVersion}};
@@ -261,6 +262,7 @@ const std::vector<OptionSpec>& OptionTable() {
              auto type = TypeNamed(v);
              if (!type) *error = "option '--type' takes " + TypeNames() + ", not '" + v + "'";
              if (type) o.type = *type;
+             o.typeGiven = true;
              return type.has_value();
          }},
         {'s', {"--scale"},
@@ -272,7 +274,7 @@ const std::vector<OptionSpec>& OptionTable() {
          }},
         {'l', {"--level", "--ecc"},
          [](Options& o, const std::string& v, std::string* error) {
-             o.ecc = LevelSetting(v);
+             o.ecc = LevelSettingNamed(v);
              if (!o.ecc) *error = "option '--level' takes L, M, Q or H (or 7, 15, 25 or 30), not '" + v + "'";
              return o.ecc.has_value();
          }},
@@ -326,6 +328,27 @@ const std::vector<OptionSpec>& OptionTable() {
              if (colour) o.background = *colour;
              o.colourGiven = true;
              return colour.has_value();
+         }},
+        // palvix batch.
+        {0, {"--csv"}, nullptr, [](Options& o) { return &o.csv; }},
+        {0, {"--data-column"},
+         [](Options& o, const std::string& v, std::string* error) {
+             if (v.empty()) *error = "option '--data-column' needs a column number or header";
+             o.dataColumn = v;
+             return !v.empty();
+         }},
+        {0, {"--level-column"},
+         [](Options& o, const std::string& v, std::string* error) {
+             if (v.empty()) *error = "option '--level-column' needs a column number or header";
+             o.levelColumn = v;
+             return !v.empty();
+         }},
+        {'j', {"--jobs"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--jobs", v, 1, 1024, "threads", &n, error)) return false;
+             o.jobs = n;
+             return true;
          }},
         {0, {"--show"}, nullptr, [](Options& o) { return &o.show; }},
         {0, {"--invert"}, nullptr, [](Options& o) { return &o.invert; }},
@@ -437,7 +460,35 @@ bool CheckPrintOptions(const Options& options, std::string* error) {
     return false;
 }
 
+// palvix batch writes the type -t names, or the one its template's
+// extension names.
+bool ChooseBatchType(Options* options, std::string* error) {
+    static const struct {
+        const char* extension;
+        OutputType type;
+    } kExtensions[] = {{".bmp", OutputType::kBmp}, {".png", OutputType::kPng}, {".svg", OutputType::kSvg},
+                       {".eps", OutputType::kEps}, {".pdf", OutputType::kPdf}, {".xpm", OutputType::kXpm},
+                       {".emf", OutputType::kEmf}, {".zpl", OutputType::kZpl}};
+    if (options->outputPath.empty() || options->outputPath == "-") {
+        *error = "'batch' needs -o TEMPLATE, a file name for each record such as 'labels/{n}.png'";
+        return false;
+    }
+    if (options->typeGiven) return true;
+    const std::string& path = options->outputPath;
+    for (const auto& known : kExtensions) {
+        std::size_t length = std::strlen(known.extension);
+        if (path.size() > length && Upper(path.substr(path.size() - length)) == Upper(known.extension)) {
+            options->type = known.type;
+            return true;
+        }
+    }
+    *error = "give -t: the template '" + path + "' ends in no extension of an image type";
+    return false;
+}
+
 }  // namespace
+
+std::optional<int> LevelSetting(const std::string& value) { return LevelSettingNamed(value); }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     Options options;
@@ -461,7 +512,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     std::size_t wanted = options.command == Command::kPack ? 0 : 1;
     if (operands.size() < wanted) {
         *error = std::string("'") + argv[1] + "' needs its " +
-                 (options.command == Command::kText ? "TEXT" : "PATH");
+                 (options.command == Command::kText ? "TEXT" : options.command == Command::kBatch ? "FILE of records (- for standard input)" : "PATH");
         return std::nullopt;
     }
     if (operands.size() > wanted) {
@@ -469,7 +520,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         return std::nullopt;
     }
     if (options.command == Command::kText) options.text = operands[0];
-    if (options.command == Command::kFile) options.inputPath = operands[0];
+    if (options.command == Command::kFile || options.command == Command::kBatch) options.inputPath = operands[0];
+    if (options.command == Command::kBatch && !ChooseBatchType(&options, error)) return std::nullopt;
     if (options.outputPath.empty()) options.outputPath = DefaultOutput(options.type);
     // A symbol sized for printing gets its quiet zone, a BMP too.
     if (!options.margin) options.margin = options.dpi ? 4 : DefaultMargin(options.type);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen, kSend, kUnpack };
+enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen, kSend, kUnpack, kBatch };
 
 // What the symbol is written as. The printer languages come as a raster
 // image of this very symbol and as the printer's own QR command (Native).
@@ -57,7 +57,17 @@ struct Options {
     std::string lengthText;
     Colour foreground = kBlack, background = kWhite;
     bool colourGiven = false;
+    // palvix batch: the records (inputPath), CSV or one a line, the columns
+    // of the data and of each record's level, and the threads.
+    bool csv = false;
+    std::string dataColumn, levelColumn;
+    std::optional<int> jobs;
+    bool typeGiven = false;
 };
+
+// The ECCLevel setting (7, 15, 25 or 30) of a level as -l takes it: L, M, Q,
+// H or the setting itself.
+std::optional<int> LevelSetting(const std::string& value);
 
 // Parses argv; on a mistake returns nothing and sets error to one line.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);

@@ -251,4 +251,69 @@ expected="1d286b040031413200 1d286b0300314306 1d286b0300314532 1d286b08003150304
 printf 'caf\xc3\xa9 \x01' >bytes.bin
 "$palvix" file bytes.bin -t ESCPOS-NATIVE -o bytes.escpos >/dev/null
 cmp -s <(tail -c +"$((9 + 8 + 8 + 9))" bytes.escpos | head -c 7) bytes.bin || fail "ESCPOS-NATIVE does not carry the bytes"
+
+# palvix batch: a few thousand lines, bad ones among them, every good one
+# made under its number, sampled through a decoder; the bad ones reported by
+# line, in input order, and the status says not all were made.
+long_line=$(head -c 3000 /dev/zero | tr '\0' x)
+seq 1 3000 | sed 's/^/label /' >records.txt
+sed -i -e '17s/.*//' -e "2500s/.*/$long_line/" records.txt
+mkdir -p labels
+status=0
+"$palvix" batch records.txt -o 'labels/{n}.png' -j 4 >summary.txt 2>failures.txt || status=$?
+[ "$status" = 1 ] || fail "batch with bad lines: status $status"
+grep -qE '^batch: 2998 of 3000 made in [0-9.]+ s \([0-9]+ a second\), 2 failed$' summary.txt ||
+  fail "batch summary: $(cat summary.txt)"
+[ "$(cat failures.txt)" = "$(printf '%s\n' "palvix: line 17: nothing to encode: the data is empty" \
+  "palvix: line 2500: the data is too long for level M: 3000 bytes, the most is 2331")" ] || fail "batch failures: $(cat failures.txt)"
+[ "$(find labels -name '*.png' | wc -l)" = 2998 ] && [ ! -e labels/17.png ] && [ ! -e labels/2500.png ] ||
+  fail "batch made $(find labels -name '*.png' | wc -l) files"
+for n in 1 2 99 1000 1777 2499 2501 3000; do
+  [ "$(zbar labels/$n.png)" = "label $n" ] || fail "batch record $n does not read back"
+done
+[ "$(width labels/1.png)" = 87 ] || fail "batch PNG is not at the default scale 3"
+"$palvix" batch records.txt -o 'labels/{n}.png' -j 1 >/dev/null 2>&1 || true
+cmp -s labels/1234.png <("$palvix" text "label 1234" -t PNG -o -) || fail "batch PNG is not the single command's"
+
+# CSV: quoted fields (commas, line ends, quotes), named and numbered columns,
+# a level per record, a file name column, any type and option; a field that
+# would choose a folder is a bad name, and lines count as the file has them.
+printf '%s\r\n' 'id,data,level' '7,plain,H' '8,"with, comma and ""quotes""",L' '9,"two' 'lines",' \
+  '10,bad level,Z' '../up,escape,M' '12,,Q' >records.csv
+mkdir -p csv
+status=0
+"$palvix" batch records.csv --csv --level-column level -o 'csv/{id}.eps' --dpi 300 --size 1in >/dev/null 2>failures.txt || status=$?
+[ "$status" = 1 ] || fail "CSV batch: status $status"
+[ "$(cat failures.txt)" = "$(printf '%s\n' "palvix: line 6: the level 'Z' is not L, M, Q or H (or 7, 15, 25 or 30)" \
+  "palvix: line 7: a bad name: column 'id' holds a folder separator" "palvix: line 8: nothing to encode: the data is empty")" ] ||
+  fail "CSV failures: $(cat failures.txt)"
+[ "$(cd csv && ls)" = "$(printf '%s\n' 7.eps 8.eps 9.eps)" ] || fail "CSV names: $(ls csv)"
+gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r300 -sOutputFile=csv8.png csv/8.eps
+[ "$(zbar csv8.png)" = 'with, comma and "quotes"' ] || fail "CSV quoted field: $(zbar csv8.png)"
+gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r300 -sOutputFile=csv9.png csv/9.eps
+[ "$(zbar csv9.png)" = "$(printf 'two\r\nlines')" ] || fail "CSV field over two lines: $(zbar csv9.png | od -c)"
+# The level column and the options are those of the single command.
+"$palvix" text plain -t EPS -l H --dpi 300 --size 1in -o single.eps >/dev/null
+cmp -s csv/7.eps single.eps || fail "the CSV record at level H is not the single command's"
+# An empty field in a name is a bad name; columns by number.
+"$palvix" batch records.csv --csv --data-column 2 -l Q -o 'csv/{n}-{3}.svg' >/dev/null 2>failures.txt || true
+grep -qx "palvix: line 4: a bad name: column 'level' is empty" failures.txt || fail "empty name field: $(cat failures.txt)"
+[ -e csv/1-H.svg ] && [ -e csv/2-L.svg ] && [ ! -e csv/3-.svg ] || fail "CSV names by column number: $(ls csv)"
+
+# Standard input, a progress bar on a terminal, and mistakes in the command.
+seq 1 50 | "$palvix" batch - -o 'labels/stdin-{n}-{1}.bmp' >/dev/null || fail "batch from standard input"
+[ "$(decode_bitmap labels/stdin-42-42.bmp)" = 42 ] || fail "batch from standard input does not read back"
+on_terminal=$(script -qec "$palvix batch records.txt -j 2 -o 'labels/{n}.svg'" /dev/null) || true
+[[ $on_terminal == *"/3000"*"% ["*"/s"*"left"* ]] || fail "no progress bar on a terminal: $on_terminal"
+expect_failures "$palvix" <<'TABLE'
+batch records.txt|2|'batch' needs -o TEMPLATE, a file name for each record such as 'labels/{n}.png'
+batch records.txt -o 'out/{n}'|2|give -t: the template 'out/{n}' ends in no extension of an image type
+batch records.txt -o 'out/{name}.png'|2|the name template's {name} is neither n, a column number nor a header (give --csv for named columns)
+batch records.csv --csv -o 'out/{nope}.png'|2|the name template's {nope} is neither n, a column number nor a column of the header
+batch records.csv --csv --data-column nope -o 'out/{n}.png'|2|option '--data-column': no column 'nope'
+batch records.txt -o 'out/{n.png'|2|the name template 'out/{n.png' has a { without its }
+batch missing.txt -o 'out/{n}.png'|1|cannot read the file missing.txt: no such file or folder
+batch|2|'batch' needs its FILE of records (- for standard input)
+batch records.txt -o 'out/{n}.png' -j 0|2|option '--jobs' takes 1 to 1024 threads, not '0'
+TABLE
 echo "all print checks passed"

@@ -73,8 +73,9 @@ bool DrawEscPosNative(const SymbolData& data, const DrawStyle& style, std::strin
     QrFunction(bytes, 'A', std::string("2\0", 2));  // function 165: model 2
     QrFunction(bytes, 'C', std::string(1, static_cast<char>(style.scale)));  // 167
     QrFunction(bytes, 'E', std::string(1, LevelParameter(style.level)));      // 169
-    QrFunction(bytes, 'P', "0" + std::string(reinterpret_cast<const char*>(data.bytes),
-                                             static_cast<std::size_t>(data.length)));  // 180
+    std::string stored = "0";  // function 180: m = 48, then the data
+    stored.append(reinterpret_cast<const char*>(data.bytes), static_cast<std::size_t>(data.length));
+    QrFunction(bytes, 'P', stored);
     QrFunction(bytes, 'Q', "0");  // function 181: print
     return true;
 }

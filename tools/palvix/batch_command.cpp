@@ -1,15 +1,18 @@
 // The records are read in chunks of a few thousand; each chunk is encoded,
 // drawn and written by all threads at once through the thread-safe
 // in-memory symbol functions, then its failures are reported in input order
-// and the next chunk is read. So memory holds one chunk, however many
-// records there are.
+// and the next chunk is read into the same records. So memory holds one
+// chunk, however many records there are.
 #include "batch_command.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -98,6 +101,68 @@ Outcome MakeOne(const Record& record, const BatchPlan& plan) {
     outcome.made = true;
     return outcome;
 }
+
+// Threads that stay for the whole batch: each chunk is handed to all of them
+// and the calling thread at once, so that threads (and the memory the
+// allocator keeps for each) are made once, not once a chunk.
+class ChunkWorkers {
+public:
+    ChunkWorkers(unsigned helpers, std::function<void(std::size_t)> work) : work_(std::move(work)) {
+        for (unsigned t = 0; t < helpers; ++t) threads_.emplace_back([this] { Serve(); });
+    }
+    ~ChunkWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        started_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    // Calls work(i) for every i below count, on every thread; returns when
+    // all are done.
+    void Run(std::size_t count) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            count_ = count;
+            next_ = 0;
+            busy_ = threads_.size();
+            ++round_;
+        }
+        started_.notify_all();
+        Take();
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void Take() {
+        for (std::size_t i; (i = next_.fetch_add(1)) < count_;) work_(i);
+    }
+    void Serve() {
+        unsigned long seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                started_.wait(lock, [&] { return stopping_ || round_ != seen; });
+                if (stopping_) return;
+                seen = round_;
+            }
+            Take();
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--busy_ == 0) finished_.notify_one();
+        }
+    }
+
+    std::function<void(std::size_t)> work_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable started_, finished_;
+    std::size_t count_ = 0, busy_ = 0;
+    std::atomic<std::size_t> next_{0};
+    unsigned long round_ = 0;
+    bool stopping_ = false;
+};
 
 // Counts the lines of a regular file for the progress bar's total; 0 when
 // the input is a pipe or cannot be counted.
@@ -191,17 +256,11 @@ int RunBatch(const Options& options, int eccSetting, int scale) {
     long done = 0, failed = 0;
     std::vector<Record> chunk(jobs * kRecordsPerThreadAndChunk);
     std::vector<Outcome> outcomes(chunk.size());
+    ChunkWorkers workers(jobs - 1, [&](std::size_t i) { outcomes[i] = MakeOne(chunk[i], plan); });
     for (bool more = true; more;) {
         std::size_t count = 0;
         while (count < chunk.size() && (more = reader.Next(&chunk[count]))) ++count;
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < count;) outcomes[i] = MakeOne(chunk[i], plan);
-        };
-        std::vector<std::thread> threads;
-        for (unsigned t = 1; t < std::min<std::size_t>(jobs, count); ++t) threads.emplace_back(work);
-        work();
-        for (std::thread& thread : threads) thread.join();
+        workers.Run(count);
         for (std::size_t i = 0; i < count; ++i) {
             ++done;
             if (outcomes[i].made) continue;

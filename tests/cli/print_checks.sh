@@ -255,18 +255,19 @@ cmp -s <(tail -c +"$((9 + 8 + 8 + 9))" bytes.escpos | head -c 7) bytes.bin || fa
 # palvix batch: a few thousand lines, bad ones among them, every good one
 # made under its number, sampled through a decoder; the bad ones reported by
 # line, in input order, and the status says not all were made.
-long_line=$(head -c 3000 /dev/zero | tr '\0' x)
+long_line=$(head -c 3000 /dev/zero | tr '\0' x) huge_line=$(head -c 9000 /dev/zero | tr '\0' y)
 seq 1 3000 | sed 's/^/label /' >records.txt
-sed -i -e '17s/.*//' -e "2500s/.*/$long_line/" records.txt
+sed -i -e '17s/.*//' -e "2500s/.*/$long_line/" -e "2999s/.*/$huge_line/" records.txt
 mkdir -p labels
 status=0
 "$palvix" batch records.txt -o 'labels/{n}.png' -j 4 >summary.txt 2>failures.txt || status=$?
 [ "$status" = 1 ] || fail "batch with bad lines: status $status"
-grep -qE '^batch: 2998 of 3000 made in [0-9.]+ s \([0-9]+ a second\), 2 failed$' summary.txt ||
+grep -qE '^batch: 2997 of 3000 made in [0-9.]+ s \([0-9]+ a second\), 3 failed$' summary.txt ||
   fail "batch summary: $(cat summary.txt)"
 [ "$(cat failures.txt)" = "$(printf '%s\n' "palvix: line 17: nothing to encode: the data is empty" \
-  "palvix: line 2500: the data is too long for level M: 3000 bytes, the most is 2331")" ] || fail "batch failures: $(cat failures.txt)"
-[ "$(find labels -name '*.png' | wc -l)" = 2998 ] && [ ! -e labels/17.png ] && [ ! -e labels/2500.png ] ||
+  "palvix: line 2500: the data is too long for level M: 3000 bytes, the most is 2331" \
+  "palvix: line 2999: the data is longer than 8192 bytes, more than any symbol holds")" ] || fail "batch failures: $(cat failures.txt)"
+[ "$(find labels -name '*.png' | wc -l)" = 2997 ] && [ ! -e labels/17.png ] && [ ! -e labels/2500.png ] && [ ! -e labels/2999.png ] ||
   fail "batch made $(find labels -name '*.png' | wc -l) files"
 for n in 1 2 99 1000 1777 2499 2501 3000; do
   [ "$(zbar labels/$n.png)" = "label $n" ] || fail "batch record $n does not read back"

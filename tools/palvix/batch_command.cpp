@@ -77,11 +77,14 @@ Outcome MakeOne(const Record& record, const BatchPlan& plan) {
     std::string data = FieldOf(record, plan.dataIndex);
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
     int32_t length = static_cast<int32_t>(data.size());
+    if (record.cut) {
+        outcome.error = "the data is longer than " + std::to_string(kMaxFieldBytes) + " bytes, more than any symbol holds";
+        return outcome;
+    }
     ModuleGrid grid;
-    palvix::Status status = record.cut ? palvix::Status::kTooLong : EncodeGrid(bytes, length, LevelName(level)[0], &grid);
+    palvix::Status status = EncodeGrid(bytes, length, LevelName(level)[0], &grid);
     if (status != palvix::Status::kOk) {
         outcome.error = ExplainFailure(status, bytes, std::min<int32_t>(length, kMaxInputBytes), level, data.size(), "the data");
-        if (record.cut) outcome.error = "the data is longer than " + std::to_string(kMaxFieldBytes) + " bytes, more than any symbol holds";
         return outcome;
     }
     DrawStyle style;

@@ -221,6 +221,17 @@ PalvixStatus PALVIX_CALL palvix_symbol_bmp(const PalvixSymbol* symbol, int32_t s
 /* Frees bytes given by palvix_symbol_bmp; NULL is ignored. */
 void PALVIX_CALL palvix_free(void* bytes);
 
+/* Printing at a printer's resolution: the largest whole number of dots per
+ * module with which a symbol of side modules (21 to 177, palvix_symbol_side)
+ * and margin light modules on every side fits length_mm millimetres at dpi
+ * dots per inch, so that every module is exactly as wide as every other.
+ * 0 when not even one dot per module fits (the shortest length that does is
+ * (side + 2 * margin) * 25.4 / dpi mm), or when side is below 1, margin below
+ * 0 or above 1000, dpi below 1 or above 100000, or length_mm not a positive
+ * number. */
+int32_t PALVIX_CALL palvix_dots_per_module(int32_t side, int32_t margin, int32_t dpi,
+                                           double length_mm);
+
 #ifdef __cplusplus
 }
 #endif

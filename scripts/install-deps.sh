@@ -14,7 +14,9 @@ native_packages+=(python3 python3-venv python3-build python3-setuptools python3-
 # The native tests: oracles and decoders, serial lines, the benchmark, the
 # memory checks, the install and package checks (CPack's DEB generator needs
 # `file` and dpkg-shlibdeps; lintian judges the packages), SVG read back
-# (rsvg-convert), the host programs in Pascal and C#.
+# (rsvg-convert), the host programs in Pascal and C#; EPS and PDF read back
+# (ghostscript, poppler), the print checks' readers (python3), and qrencode
+# for the batch benchmark.
 native_test_packages=(
   "${native_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -22,6 +24,8 @@ native_test_packages=(
   socat valgrind file dpkg-dev lintian librsvg2-bin
   fp-compiler mono-mcs mono-runtime libmono-system-io-compression4.0-cil
   python3-pytest python3-numpy python3-pil python3-qrcode
+  fp-compiler mono-mcs mono-runtime
+  ghostscript poppler-utils python3 qrencode
 )
 # Node.js runs zxing-cpp 3 as WebAssembly (tests/oracle/zxing); a machine
 # that has a Node.js of its own keeps it.

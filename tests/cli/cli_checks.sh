@@ -40,7 +40,7 @@ text x --scale -3|2|option '--scale' takes 1 to 100 pixels per module, not '-3'
 text x -s big|2|option '--scale' takes 1 to 100 pixels per module, not 'big'
 text x --ecc 99|2|option '--level' takes L, M, Q or H (or 7, 15, 25 or 30), not '99'
 text x -l X|2|option '--level' takes L, M, Q or H (or 7, 15, 25 or 30), not 'X'
-text x -t GIF|2|option '--type' takes BMP, PNG, SVG, UTF8, ANSI or ASCII, not 'GIF'
+text x -t GIF|2|option '--type' takes BMP, PNG, PNG32, SVG, EPS, PDF, XPM, EMF, UTF8, ANSI, ASCII, UTF8i, ANSIUTF8, ANSIUTF8i, ASCIIi, ESCPOS, ESCPOS-NATIVE, ZPL, ZPL-NATIVE, TSPL or TSPL-NATIVE, not 'GIF'
 text x -o|2|option '-o' needs a value
 text x --output=|2|option '--output' needs a file name, or - for standard output
 text x --show=yes|2|option '--show' takes no value

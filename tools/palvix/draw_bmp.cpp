@@ -1,9 +1,32 @@
-// BMP: the library's own bitmap writer, so that without a margin the file is
-// byte for byte what the exports write.
+// BMP: the library's own bitmap writer, so that without a margin, a
+// resolution or colours the file is byte for byte what the exports write.
+#include <cmath>
 #include <vector>
 
 #include "encoder/bitmap_writer.h"
 #include "symbol_drawing.h"
+
+namespace {
+
+void PutLittleEndian32(char* at, uint32_t value) {
+    for (int k = 0; k < 4; ++k) at[k] = static_cast<char>(value >> (8 * k));
+}
+
+// Where the information header keeps the resolution and the palette its two
+// colours (blue, green, red, 0): entry 0 light, entry 1 dark.
+constexpr std::size_t kPixelsPerMetreX = 38, kPixelsPerMetreY = 42;
+constexpr std::size_t kLightEntry = 54, kDarkEntry = 58;
+
+void PutPaletteEntry(char* at, const Colour& colour) {
+    at[0] = static_cast<char>(colour.blue);
+    at[1] = static_cast<char>(colour.green);
+    at[2] = static_cast<char>(colour.red);
+    at[3] = 0;
+}
+
+}  // namespace
+
+uint32_t PixelsPerMetre(int dpi) { return static_cast<uint32_t>(std::lround(dpi / 0.0254)); }
 
 bool DrawBmp(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error) {
     int side = grid.side + 2 * style.margin;
@@ -21,5 +44,13 @@ bool DrawBmp(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes,
     bytes->assign(static_cast<std::size_t>(layout.fileSize), '\0');
     RenderFramedBitmap(colours.data(), side, style.scale, 0, layout,
                        reinterpret_cast<uint8_t*>(bytes->data()));
+    if (style.dpi > 0) {
+        PutLittleEndian32(bytes->data() + kPixelsPerMetreX, PixelsPerMetre(style.dpi));
+        PutLittleEndian32(bytes->data() + kPixelsPerMetreY, PixelsPerMetre(style.dpi));
+    }
+    if (!(style.foreground == kBlack) || !(style.background == kWhite)) {
+        PutPaletteEntry(bytes->data() + kLightEntry, style.background);
+        PutPaletteEntry(bytes->data() + kDarkEntry, style.foreground);
+    }
     return true;
 }

@@ -1,7 +1,22 @@
 // SVG: a white square and one path of the dark modules, a run of modules in
 // a row to each subpath. One user unit is one module; the scale sets the size
 // in pixels.
+#include <cstdio>
+
 #include "symbol_drawing.h"
+
+namespace {
+
+// fill="#rrggbb", with its opacity when the colour has transparency.
+std::string Fill(const Colour& colour) {
+    std::string fill = " fill=\"" + HexColour(colour) + "\"";
+    if (colour.alpha == 255) return fill;
+    char opacity[16];
+    std::snprintf(opacity, sizeof opacity, "%.3f", colour.alpha / 255.0);
+    return fill + " fill-opacity=\"" + opacity + "\"";
+}
+
+}  // namespace
 
 std::string DrawSvg(const ModuleGrid& grid, const DrawStyle& style) {
     int modules = grid.side + 2 * style.margin;
@@ -10,10 +25,11 @@ std::string DrawSvg(const ModuleGrid& grid, const DrawStyle& style) {
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + pixels +
                       "\" height=\"" + pixels + "\" viewBox=\"0 0 " + n + " " + n +
                       "\" shape-rendering=\"crispEdges\">\n";
-    const char* light = style.invert ? "#000000" : "#ffffff";
-    const char* dark = style.invert ? "#ffffff" : "#000000";
-    svg += std::string("<rect width=\"") + n + "\" height=\"" + n + "\" fill=\"" + light + "\"/>\n";
-    svg += std::string("<path fill=\"") + dark + "\" d=\"";
+    // --invert swaps the colours; the modules stay as they are.
+    const Colour& light = style.invert ? style.foreground : style.background;
+    const Colour& dark = style.invert ? style.background : style.foreground;
+    svg += std::string("<rect width=\"") + n + "\" height=\"" + n + "\"" + Fill(light) + "/>\n";
+    svg += std::string("<path") + Fill(dark) + " d=\"";
     for (int y = 0; y < modules; ++y)
         for (int x = 0; x < modules;) {
             if (!grid.DarkWithMargin(x, y, style.margin)) {

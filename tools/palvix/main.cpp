@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch_command.h"
 #include "boundary/encoding_entry.h"
 #include "boundary/qr_encoder.h"
 #include "command_arguments.h"
@@ -14,6 +15,7 @@
 #include "module_grid.h"
 #include "options.h"
 #include "ports_command.h"
+#include "print_size.h"
 #include "send_command.h"
 #include "symbol_drawing.h"
 #include "symbol_report.h"
@@ -101,7 +103,10 @@ bool ApplySettings(QrEncoder& encoder, const Options& options, std::string* erro
         encoder.SetConfigPath(options.configPath.c_str());
     }
     if (options.ecc) encoder.eccSetting = *options.ecc;
-    if (options.scale) encoder.scale = *options.scale;
+    if (options.scale)
+        encoder.scale = *options.scale;
+    else if (options.configPath.empty() && options.type != OutputType::kBmp)
+        encoder.scale = kImageDefaultScale;
     if (encoder.scale < 1 || encoder.scale > kMaxScale) {
         *error = "the settings file gives Scale=" + std::to_string(encoder.scale) +
                  ", not 1 to " + std::to_string(kMaxScale) + " pixels per module; give -s";
@@ -136,11 +141,18 @@ int RunEncode(const Options& options) {
     style.scale = encoder.scale;
     style.margin = *options.margin;
     style.invert = options.invert;
+    style.dpi = options.dpi.value_or(0);
+    style.foreground = options.foreground;
+    style.background = options.background;
+    style.level = LevelName(level)[0];
+    if (options.lengthMm && !DotsPerModuleForLength(options, grid.side, style.margin, &style.scale, &error))
+        return Fail(error, 1);
     bool toStandardOutput = options.outputPath == "-";
     style.colour = options.type == OutputType::kUtf8 && toStandardOutput && StandardOutputIsTerminal();
     if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
     std::string bytes;
-    if (!DrawSymbol(grid, options.type, style, &bytes, &error)) return Fail(error, 1);
+    SymbolData data{encoder.inputBytes, input.taken};
+    if (!DrawSymbol(grid, data, options.type, style, &bytes, &error)) return Fail(error, 1);
     if (!WriteOutputFile(options.outputPath, bytes, &error)) return Fail(error, 1);
 
     // With the symbol itself on standard output, the rest goes to standard error.
@@ -149,9 +161,21 @@ int RunEncode(const Options& options) {
     if (input.given > static_cast<uint64_t>(input.taken))
         std::fprintf(stderr, "palvix: %s has %llu bytes; only the first %d are encoded\n",
                      input.what.c_str(), static_cast<unsigned long long>(input.given), input.taken);
-    if (options.info) PrintSymbolInfo(encoder.inputBytes, input.taken, level, grid, report);
+    if (options.info) {
+        PrintSymbolInfo(encoder.inputBytes, input.taken, level, grid, report);
+        if (!IsTextType(options.type))
+            std::fprintf(report, "module:    %s\n", DescribeModuleSize(style.scale, style.dpi).c_str());
+    }
     if (options.show && !toStandardOutput) ShowSymbol(grid, options);
     return 0;
+}
+
+// palvix batch: the level and scale as for one symbol, then every record.
+int RunBatchCommand(const Options& options) {
+    static QrEncoder encoder;
+    std::string error;
+    if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
+    return RunBatch(options, encoder.eccSetting, encoder.scale);
 }
 
 }  // namespace
@@ -171,6 +195,7 @@ int main(int argc, char** argv) {
         case Command::kSend: return RunSend(options->commandArguments);
         case Command::kUnpack: return RunUnpack(options->commandArguments);
         case Command::kPorts: return RunPorts(options->commandArguments);
+        case Command::kBatch: return RunBatchCommand(*options);
         default: return RunEncode(*options);
     }
 }

@@ -22,26 +22,75 @@ const char kUsage[] =
     "                                       send as a scanner does, to test a host\n"
     "       palvix ports                    list the serial ports: name, USB ids,\n"
     "                                       description, serial number, stable name\n"
+    "       palvix batch FILE -o TEMPLATE [--csv] [--data-column C]\n"
+    "              [--level-column C] [-j N] [options]\n"
+    "                                       one symbol per line (or CSV record)\n"
+    "                                       of FILE (\"-\": standard input)\n"
     "       palvix --help | -V, --version\n"
     "\n"
     "options (also as --name=VALUE, and -xVALUE for the short ones):\n"
     "  -o, --output FILE   where to write; \"-\": standard output (default: TempQr.bmp,\n"
     "                      .png or .svg here; standard output for the text types)\n"
-    "  -t, --type TYPE     BMP (default), PNG, SVG, UTF8, ANSI or ASCII\n"
-    "  -s, --scale N       pixels per module of BMP, PNG and SVG, 1 to 100\n"
-    "                      (default 1, or Scale of the settings file)\n"
+    "  -t, --type TYPE     what to write (default BMP); the types are listed below\n"
+    "  -s, --scale N       pixels (dots) per module of the images and printers, 1 to\n"
+    "                      100 (default: Scale of the settings file, else 1 for BMP\n"
+    "                      and 3 for the others)\n"
+    "  --size N            the same as -s N, as qrencode spells it\n"
+    "  --size LENGTH       print exactly: the most whole dots per module with which\n"
+    "                      the symbol and its quiet zone fit LENGTH (mm, cm or in,\n"
+    "                      e.g. 20mm) at --dpi; instead of -s\n"
+    "  -d, --dpi N         the printer's dots per inch, 1 to 9600, written into BMP\n"
+    "                      and PNG (and sizing EPS, PDF and EMF)\n"
+    "  --foreground RRGGBB[AA]  colour of the dark modules (default 000000)\n"
+    "  --background RRGGBB[AA]  colour of the light modules (default FFFFFF); AA < FF\n"
+    "                      is transparency (PNG, SVG, XPM); for the image types only\n"
     "  -l, --level L       error correction L, M, Q or H, or as in the settings\n"
     "                      file 7, 15, 25 or 30 (default M, or its ECCLevel)\n"
     "  -m, --margin N      quiet zone of the output in modules, 0 to 100 (default:\n"
-    "                      0 for BMP, the library's own bitmap; 4 for the others)\n"
+    "                      0 for BMP, the library's own bitmap; 4 for the others,\n"
+    "                      and for BMP with --dpi)\n"
     "  --config FILE       read ECCLevel and Scale from section [QR] of FILE\n"
     "  --show              also draw the symbol on standard output (UTF8)\n"
     "  --invert            draw light modules dark and dark ones light\n"
-    "  --info              print version, level, mask, segments and data bits\n"
+    "  --info              print version, level, mask, segments and data bits, and\n"
+    "                      the module's size (in dots and mm with --dpi)\n"
+    "\n"
+    "types (default output: TempQr.EXT here; standard output for text and printers),\n"
+    "each with an example after palvix text Hi:\n"
+    "  BMP            1-bit bitmap, the library's own without -m  -o hi.bmp\n"
+    "  PNG            1-bit grey; RGB(A) with colours     -t PNG --dpi 300 -o hi.png\n"
+    "  PNG32          always 8-bit RGBA                   -t PNG32 -o hi.png\n"
+    "  SVG            one path                            -t SVG -o hi.svg\n"
+    "  EPS, PDF       one filled path, exact size         -t PDF --dpi 300 -s 4\n"
+    "  XPM            X pixmap text                       -t XPM -o hi.xpm\n"
+    "  EMF            Windows metafile (Office)           -t EMF -o hi.emf\n"
+    "  UTF8, ANSIUTF8 half blocks, light modules drawn    -t ANSIUTF8\n"
+    "  ANSI, ASCII    background colours; ## a dark one   -t ASCII\n"
+    "  UTF8i, ANSIUTF8i, ASCIIi  the same, dark modules drawn   -t ASCIIi\n"
+    "  ESCPOS         receipt printer raster (GS v 0)     -t ESCPOS -d 203 --size 2cm\n"
+    "  ESCPOS-NATIVE  the printer's QR code (GS ( k)      -t ESCPOS-NATIVE -s 6\n"
+    "  ZPL            label printer raster (^GFA)         -t ZPL -d 203 --size 20mm\n"
+    "  ZPL-NATIVE     the printer's QR code (^BQN)        -t ZPL-NATIVE -s 6\n"
+    "  TSPL           label printer raster (BITMAP)       -t TSPL -d 300 --size 1in\n"
+    "  TSPL-NATIVE    the printer's QR code (QRCODE)      -t TSPL-NATIVE -s 6\n"
+    "  A raster prints exactly this symbol; a NATIVE command makes the printer encode\n"
+    "  the same data itself (same level and module size; version and mask its own).\n"
     "\n"
     "UTF8 draws light modules as blocks (light text on a dark terminal); UTF8 sets\n"
-    "its colours on a terminal only, ANSI always. ASCII draws a dark module as ##.\n"
-    "Scanners need the quiet zone: a BMP without -m has none.\n"
+    "its colours on a terminal only, ANSI and ANSIUTF8 always. ASCII draws a dark\n"
+    "module as ##. Scanners need the quiet zone: a BMP without -m has none.\n"
+    "\n"
+    "batch:\n"
+    "  -o TEMPLATE         the file of each record: {n} its number from 1, {2} a\n"
+    "                      column by number ({1}: the line), {name} by CSV header,\n"
+    "                      {{ and }} braces; the type is -t or the extension\n"
+    "                      e.g. palvix batch labels.csv --csv -o 'out/{sku}.png'\n"
+    "  --csv               records are CSV, the first one the header\n"
+    "  --data-column C     the column to encode (default: 'data', else the first)\n"
+    "  --level-column C    each record's level (empty: -l)\n"
+    "  -j, --jobs N        threads (default: one per core)\n"
+    "  A failed record is reported by its line and the rest are made; a field that\n"
+    "  would put a folder into a name is refused. Exit status 1 when one failed.\n"
     "\n"
     "listen and send:\n"
     "  --port DEVICE       the serial port, e.g. /dev/ttyUSB0 or COM3 (at most 15\n"
@@ -66,16 +115,35 @@ const char kUsage[] =
 const char kTryHelp[] = "Try 'palvix --help'.";
 
 bool IsTextType(OutputType type) {
-    return type == OutputType::kUtf8 || type == OutputType::kAnsi || type == OutputType::kAscii;
+    switch (type) {
+        case OutputType::kUtf8: case OutputType::kAnsi: case OutputType::kAscii:
+        case OutputType::kUtf8i: case OutputType::kAnsiUtf8: case OutputType::kAnsiUtf8i:
+        case OutputType::kAsciii: return true;
+        default: return false;
+    }
 }
+
+bool IsPrinterType(OutputType type) {
+    switch (type) {
+        case OutputType::kEscPos: case OutputType::kEscPosNative: case OutputType::kZpl:
+        case OutputType::kZplNative: case OutputType::kTspl: case OutputType::kTsplNative: return true;
+        default: return false;
+    }
+}
+
+bool HasColour(OutputType type) { return !IsTextType(type) && !IsPrinterType(type); }
 
 int DefaultMargin(OutputType type) { return type == OutputType::kBmp ? 0 : 4; }
 
 std::string DefaultOutput(OutputType type) {
     switch (type) {
         case OutputType::kBmp: return "TempQr.bmp";
-        case OutputType::kPng: return "TempQr.png";
+        case OutputType::kPng: case OutputType::kPng32: return "TempQr.png";
         case OutputType::kSvg: return "TempQr.svg";
+        case OutputType::kEps: return "TempQr.eps";
+        case OutputType::kPdf: return "TempQr.pdf";
+        case OutputType::kXpm: return "TempQr.xpm";
+        case OutputType::kEmf: return "TempQr.emf";
         default: return "-";
     }
 }
@@ -97,7 +165,7 @@ std::string Upper(std::string text) {
 }
 
 // The ECCLevel setting for a level as given: a letter or the setting itself.
-std::optional<int> LevelSetting(const std::string& value) {
+std::optional<int> LevelSettingNamed(const std::string& value) {
     static const struct {
         const char* name;
         int setting;
@@ -108,16 +176,74 @@ std::optional<int> LevelSetting(const std::string& value) {
     return std::nullopt;
 }
 
+// Every type by the name -t takes (any case), in the order --help lists them.
+const struct {
+    const char* name;
+    OutputType type;
+} kTypes[] = {{"BMP", OutputType::kBmp},
+              {"PNG", OutputType::kPng},
+              {"PNG32", OutputType::kPng32},
+              {"SVG", OutputType::kSvg},
+              {"EPS", OutputType::kEps},
+              {"PDF", OutputType::kPdf},
+              {"XPM", OutputType::kXpm},
+              {"EMF", OutputType::kEmf},
+              {"UTF8", OutputType::kUtf8},
+              {"ANSI", OutputType::kAnsi},
+              {"ASCII", OutputType::kAscii},
+              {"UTF8i", OutputType::kUtf8i},
+              {"ANSIUTF8", OutputType::kAnsiUtf8},
+              {"ANSIUTF8i", OutputType::kAnsiUtf8i},
+              {"ASCIIi", OutputType::kAsciii},
+              {"ESCPOS", OutputType::kEscPos},
+              {"ESCPOS-NATIVE", OutputType::kEscPosNative},
+              {"ZPL", OutputType::kZpl},
+              {"ZPL-NATIVE", OutputType::kZplNative},
+              {"TSPL", OutputType::kTspl},
+              {"TSPL-NATIVE", OutputType::kTsplNative}};
+
 std::optional<OutputType> TypeNamed(const std::string& value) {
-    static const struct {
-        const char* name;
-        OutputType type;
-    } kTypes[] = {{"BMP", OutputType::kBmp},   {"PNG", OutputType::kPng},
-                  {"SVG", OutputType::kSvg},   {"UTF8", OutputType::kUtf8},
-                  {"ANSI", OutputType::kAnsi}, {"ASCII", OutputType::kAscii}};
     for (const auto& type : kTypes)
-        if (Upper(value) == type.name) return type.type;
+        if (Upper(value) == Upper(type.name)) return type.type;
     return std::nullopt;
+}
+
+// "BMP, PNG, ... or TSPL-NATIVE".
+std::string TypeNames() {
+    std::string names;
+    std::size_t count = sizeof kTypes / sizeof kTypes[0];
+    for (std::size_t i = 0; i < count; ++i)
+        names += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kTypes[i].name;
+    return names;
+}
+
+// A length with its unit, "20mm", "2 cm" or "0.8in", in millimetres.
+std::optional<double> LengthInMillimetres(const std::string& value) {
+    static const struct {
+        const char* unit;
+        double millimetres;
+    } kUnits[] = {{"MM", 1.0}, {"CM", 10.0}, {"IN", 25.4}};
+    char* end = nullptr;
+    double number = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || !(number > 0) || number > 10000) return std::nullopt;
+    std::string unit = Upper(end);
+    unit.erase(0, unit.find_first_not_of(' '));
+    for (const auto& known : kUnits)
+        if (unit == known.unit) return number * known.millimetres;
+    return std::nullopt;
+}
+
+// RRGGBB or RRGGBBAA.
+std::optional<Colour> ColourNamed(const std::string& value) {
+    if ((value.size() != 6 && value.size() != 8) ||
+        value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    auto channel = [&](std::size_t at) {
+        return static_cast<uint8_t>(std::strtoul(value.substr(at, 2).c_str(), nullptr, 16));
+    };
+    Colour colour{channel(0), channel(2), channel(4), 255};
+    if (value.size() == 8) colour.alpha = channel(6);
+    return colour;
 }
 
 std::optional<Command> CommandNamed(const std::string& name) {
@@ -128,6 +254,7 @@ std::optional<Command> CommandNamed(const std::string& name) {
                      {"pack", Command::kPack},     {"listen", Command::kListen},
                      {"send", Command::kSend},     {"unpack", Command::kUnpack},
                      {"ports", Command::kPorts},
+                     {"batch", Command::kBatch},
                      {"help", Command::kHelp},     {"--help", Command::kHelp},
                      {"-h", Command::kHelp},       {"--version", Command::kVersion},
                      {"-V", Command::kVersion}};
@@ -166,11 +293,12 @@ const std::vector<OptionSpec>& OptionTable() {
         {'t', {"--type"},
          [](Options& o, const std::string& v, std::string* error) {
              auto type = TypeNamed(v);
-             if (!type) *error = "option '--type' takes BMP, PNG, SVG, UTF8, ANSI or ASCII, not '" + v + "'";
+             if (!type) *error = "option '--type' takes " + TypeNames() + ", not '" + v + "'";
              if (type) o.type = *type;
+             o.typeGiven = true;
              return type.has_value();
          }},
-        {'s', {"--scale", "--size"},
+        {'s', {"--scale"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
              if (!TakeNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
@@ -179,7 +307,7 @@ const std::vector<OptionSpec>& OptionTable() {
          }},
         {'l', {"--level", "--ecc"},
          [](Options& o, const std::string& v, std::string* error) {
-             o.ecc = LevelSetting(v);
+             o.ecc = LevelSettingNamed(v);
              if (!o.ecc) *error = "option '--level' takes L, M, Q or H (or 7, 15, 25 or 30), not '" + v + "'";
              return o.ecc.has_value();
          }},
@@ -195,6 +323,65 @@ const std::vector<OptionSpec>& OptionTable() {
              if (v.empty()) *error = "option '--config' needs a file name";
              o.configPath = v;
              return !v.empty();
+         }},
+        // qrencode's --size is the scale; with a unit it is the printed length.
+        {0, {"--size"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (ParseInteger(v, &n)) {
+                 if (!TakeNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
+                 o.scale = n;
+                 return true;
+             }
+             o.lengthMm = LengthInMillimetres(v);
+             o.lengthText = v;
+             if (!o.lengthMm)
+                 *error = "option '--size' takes a length in mm, cm or in (e.g. 20mm), not '" + v + "'";
+             return o.lengthMm.has_value();
+         }},
+        {'d', {"--dpi"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--dpi", v, 1, kMaxDpi, "dots per inch", &n, error)) return false;
+             o.dpi = n;
+             return true;
+         }},
+        {0, {"--foreground"},
+         [](Options& o, const std::string& v, std::string* error) {
+             auto colour = ColourNamed(v);
+             if (!colour) *error = "option '--foreground' takes a colour RRGGBB or RRGGBBAA, not '" + v + "'";
+             if (colour) o.foreground = *colour;
+             o.colourGiven = true;
+             return colour.has_value();
+         }},
+        {0, {"--background"},
+         [](Options& o, const std::string& v, std::string* error) {
+             auto colour = ColourNamed(v);
+             if (!colour) *error = "option '--background' takes a colour RRGGBB or RRGGBBAA, not '" + v + "'";
+             if (colour) o.background = *colour;
+             o.colourGiven = true;
+             return colour.has_value();
+         }},
+        // palvix batch.
+        {0, {"--csv"}, nullptr, [](Options& o) { return &o.csv; }},
+        {0, {"--data-column"},
+         [](Options& o, const std::string& v, std::string* error) {
+             if (v.empty()) *error = "option '--data-column' needs a column number or header";
+             o.dataColumn = v;
+             return !v.empty();
+         }},
+        {0, {"--level-column"},
+         [](Options& o, const std::string& v, std::string* error) {
+             if (v.empty()) *error = "option '--level-column' needs a column number or header";
+             o.levelColumn = v;
+             return !v.empty();
+         }},
+        {'j', {"--jobs"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--jobs", v, 1, 1024, "threads", &n, error)) return false;
+             o.jobs = n;
+             return true;
          }},
         {0, {"--show"}, nullptr, [](Options& o) { return &o.show; }},
         {0, {"--invert"}, nullptr, [](Options& o) { return &o.invert; }},
@@ -287,7 +474,54 @@ bool ParseEncodeArguments(int argc, char** argv, int first, Options* options,
     return true;
 }
 
+// The printing options that only make sense together.
+bool CheckPrintOptions(const Options& options, std::string* error) {
+    if (options.lengthMm && !options.dpi)
+        *error = "option '--size' with a length needs the printer's --dpi";
+    else if (options.lengthMm && options.scale)
+        *error = "give either --size with a length or -s, not both";
+    else if (options.lengthMm && IsTextType(options.type))
+        *error = "option '--size' with a length is for images and printers, not the text types";
+    else if (options.colourGiven && !HasColour(options.type))
+        *error = "options '--foreground' and '--background' are for the image types, not the text "
+                 "types or printers";
+    else if (options.type == OutputType::kBmp && options.colourGiven &&
+             (options.foreground.alpha != 255 || options.background.alpha != 255))
+        *error = "a BMP has no transparency: give the colours as RRGGBB, or use -t PNG";
+    else
+        return true;
+    return false;
+}
+
+// palvix batch writes the type -t names, or the one its template's
+// extension names.
+bool ChooseBatchType(Options* options, std::string* error) {
+    static const struct {
+        const char* extension;
+        OutputType type;
+    } kExtensions[] = {{".bmp", OutputType::kBmp}, {".png", OutputType::kPng}, {".svg", OutputType::kSvg},
+                       {".eps", OutputType::kEps}, {".pdf", OutputType::kPdf}, {".xpm", OutputType::kXpm},
+                       {".emf", OutputType::kEmf}, {".zpl", OutputType::kZpl}};
+    if (options->outputPath.empty() || options->outputPath == "-") {
+        *error = "'batch' needs -o TEMPLATE, a file name for each record such as 'labels/{n}.png'";
+        return false;
+    }
+    if (options->typeGiven) return true;
+    const std::string& path = options->outputPath;
+    for (const auto& known : kExtensions) {
+        std::size_t length = std::strlen(known.extension);
+        if (path.size() > length && Upper(path.substr(path.size() - length)) == Upper(known.extension)) {
+            options->type = known.type;
+            return true;
+        }
+    }
+    *error = "give -t: the template '" + path + "' ends in no extension of an image type";
+    return false;
+}
+
 }  // namespace
+
+std::optional<int> LevelSetting(const std::string& value) { return LevelSettingNamed(value); }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     Options options;
@@ -311,7 +545,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     std::size_t wanted = options.command == Command::kPack ? 0 : 1;
     if (operands.size() < wanted) {
         *error = std::string("'") + argv[1] + "' needs its " +
-                 (options.command == Command::kText ? "TEXT" : "PATH");
+                 (options.command == Command::kText ? "TEXT" : options.command == Command::kBatch ? "FILE of records (- for standard input)" : "PATH");
         return std::nullopt;
     }
     if (operands.size() > wanted) {
@@ -319,8 +553,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         return std::nullopt;
     }
     if (options.command == Command::kText) options.text = operands[0];
-    if (options.command == Command::kFile) options.inputPath = operands[0];
+    if (options.command == Command::kFile || options.command == Command::kBatch) options.inputPath = operands[0];
+    if (options.command == Command::kBatch && !ChooseBatchType(&options, error)) return std::nullopt;
     if (options.outputPath.empty()) options.outputPath = DefaultOutput(options.type);
-    if (!options.margin) options.margin = DefaultMargin(options.type);
+    // A symbol sized for printing gets its quiet zone, a BMP too.
+    if (!options.margin) options.margin = options.dpi ? 4 : DefaultMargin(options.type);
+    if (!CheckPrintOptions(options, error)) return std::nullopt;
     return options;
 }

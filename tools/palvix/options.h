@@ -3,17 +3,37 @@
 // each also as --name=VALUE and -xVALUE.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen, kSend, kUnpack, kPorts };
+enum class Command { kHelp, kVersion, kText, kFile, kPack, kListen, kSend, kUnpack, kPorts, kBatch };
 
-// What the symbol is written as.
-enum class OutputType { kBmp, kPng, kSvg, kUtf8, kAnsi, kAscii };
+// What the symbol is written as. The printer languages come as a raster
+// image of this very symbol and as the printer's own QR command (Native).
+enum class OutputType {
+    kBmp, kPng, kSvg, kUtf8, kAnsi, kAscii,
+    kPng32, kEps, kPdf, kXpm, kEmf, kUtf8i, kAnsiUtf8, kAnsiUtf8i, kAsciii,
+    kEscPos, kEscPosNative, kZpl, kZplNative, kTspl, kTsplNative,
+};
 
 // True for the types drawn as text (they go to standard output by default).
 bool IsTextType(OutputType type);
+// True for the printer languages (standard output by default, as for lp -o raw).
+bool IsPrinterType(OutputType type);
+// True for the types that take --foreground and --background.
+bool HasColour(OutputType type);
+
+// A colour as qrencode spells it: RRGGBB or RRGGBBAA in hexadecimal.
+struct Colour {
+    uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+    bool operator==(const Colour& other) const {
+        return red == other.red && green == other.green && blue == other.blue && alpha == other.alpha;
+    }
+};
+inline constexpr Colour kBlack{0, 0, 0, 255};
+inline constexpr Colour kWhite{255, 255, 255, 255};
 
 struct Options {
     Command command = Command::kHelp;
@@ -30,7 +50,24 @@ struct Options {
     bool invert = false;  // light modules dark, dark ones light
     bool info = false;    // print version, level, mask, segments, data bits
     std::vector<std::string> commandArguments;  // everything after listen, send, unpack, ports
+    // Printing: dots per inch, and the length the symbol and its quiet zone
+    // must fit (--size 20mm), in millimetres, with the text as given.
+    std::optional<int> dpi;
+    std::optional<double> lengthMm;
+    std::string lengthText;
+    Colour foreground = kBlack, background = kWhite;
+    bool colourGiven = false;
+    // palvix batch: the records (inputPath), CSV or one a line, the columns
+    // of the data and of each record's level, and the threads.
+    bool csv = false;
+    std::string dataColumn, levelColumn;
+    std::optional<int> jobs;
+    bool typeGiven = false;
 };
+
+// The ECCLevel setting (7, 15, 25 or 30) of a level as -l takes it: L, M, Q,
+// H or the setting itself.
+std::optional<int> LevelSetting(const std::string& value);
 
 // Parses argv; on a mistake returns nothing and sets error to one line.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
@@ -45,6 +82,9 @@ std::string DefaultOutput(OutputType type);
 
 inline constexpr int kMaxMargin = 100;
 inline constexpr int kMaxScale = 100;
+inline constexpr int kMaxDpi = 9600;
+// Pixels per module of the image types other than BMP without -s, as qrencode.
+inline constexpr int kImageDefaultScale = 3;
 
 extern const char kUsage[];
 extern const char kTryHelp[];

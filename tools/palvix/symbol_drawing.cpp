@@ -1,14 +1,43 @@
 #include "symbol_drawing.h"
 
-bool DrawSymbol(const ModuleGrid& grid, OutputType type, const DrawStyle& style,
-                std::string* bytes, std::string* error) {
+#include <cstdio>
+
+double PointsPerModule(const DrawStyle& style) {
+    return style.dpi > 0 ? style.scale * 72.0 / style.dpi : style.scale;
+}
+
+std::string HexColour(const Colour& colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+    return text;
+}
+
+bool DrawSymbol(const ModuleGrid& grid, const SymbolData& data, OutputType type,
+                const DrawStyle& style, std::string* bytes, std::string* error) {
+    DrawStyle inverted = style;
+    inverted.invert = !style.invert;
     switch (type) {
         case OutputType::kBmp: return DrawBmp(grid, style, bytes, error);
-        case OutputType::kPng: return DrawPng(grid, style, bytes, error);
+        case OutputType::kPng: return DrawPng(grid, style, false, bytes, error);
+        case OutputType::kPng32: return DrawPng(grid, style, true, bytes, error);
         case OutputType::kSvg: *bytes = DrawSvg(grid, style); return true;
+        case OutputType::kEps: *bytes = DrawEps(grid, style); return true;
+        case OutputType::kPdf: *bytes = DrawPdf(grid, style); return true;
+        case OutputType::kXpm: *bytes = DrawXpm(grid, style); return true;
+        case OutputType::kEmf: return DrawEmf(grid, style, bytes, error);
         case OutputType::kUtf8: *bytes = DrawUtf8(grid, style); return true;
+        case OutputType::kUtf8i: *bytes = DrawUtf8(grid, inverted); return true;
+        case OutputType::kAnsiUtf8: *bytes = DrawUtf8Blocks(grid, style, false, true); return true;
+        case OutputType::kAnsiUtf8i: *bytes = DrawUtf8Blocks(grid, style, true, true); return true;
         case OutputType::kAnsi: *bytes = DrawAnsi(grid, style); return true;
         case OutputType::kAscii: *bytes = DrawAscii(grid, style); return true;
+        case OutputType::kAsciii: *bytes = DrawAscii(grid, inverted); return true;
+        case OutputType::kEscPos: return DrawEscPosRaster(grid, style, bytes, error);
+        case OutputType::kEscPosNative: return DrawEscPosNative(data, style, bytes, error);
+        case OutputType::kZpl: return DrawZplRaster(grid, style, bytes, error);
+        case OutputType::kZplNative: return DrawZplNative(data, style, bytes, error);
+        case OutputType::kTspl: return DrawTsplRaster(grid, style, bytes, error);
+        case OutputType::kTsplNative: return DrawTsplNative(data, style, bytes, error);
     }
     return false;
 }

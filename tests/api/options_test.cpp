@@ -6,10 +6,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api_support.h"
 #include "palvix.h"
+#include "palvix.hpp"
 
 namespace {
 
@@ -223,3 +225,39 @@ TEST(SymbolOptions, StructuredAppendListsTheParts) {
 }
 
 }  // namespace
+
+// The C++ wrapper offers the same, with the list's symbols kept alive by
+// each of them.
+TEST(SymbolOptions, TheWrapperOffersTheSame) {
+    palvix::Options options;
+    options.Level('Q').Version(3).Mask(2).Segmentation(PALVIX_SEGMENTATION_SMALLEST);
+    auto symbol = palvix::Symbol::Encode(std::string_view("HELLO 0123456789"), options);
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->Version(), 3);
+    EXPECT_EQ(symbol->Mask(), 2);
+    EXPECT_EQ(symbol->Level(), 'Q');
+    EXPECT_EQ(symbol->Width(), 29);
+    EXPECT_EQ(symbol->Kind(), PALVIX_KIND_QR);
+    ASSERT_EQ(symbol->Segments().size(), 2u);
+    EXPECT_EQ(symbol->Segments()[1].mode, PALVIX_MODE_NUMERIC);
+    EXPECT_FALSE(symbol->Sequence());
+
+    EXPECT_EQ(palvix::Symbol::Encode(std::string_view("x"), palvix::Options().Kind(PALVIX_KIND_RMQR)).status(),
+              palvix::Status::kUnsupportedKind);
+    EXPECT_STREQ(palvix::Describe(palvix::Status::kVersionTooSmall), "too long for the versions allowed");
+
+    std::vector<palvix::Symbol> kept;
+    {
+        auto sequence = palvix::Symbol::EncodeSequence(std::string(200, 'z'),
+                                                       palvix::Options().Versions(1, 2).StructuredAppend());
+        ASSERT_TRUE(sequence);
+        kept = std::move(*sequence);
+    }
+    ASSERT_GT(kept.size(), 1u);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        ASSERT_TRUE(kept[k].Sequence());
+        EXPECT_EQ(kept[k].Sequence()->position, static_cast<int>(k));
+        EXPECT_EQ(kept[k].Sequence()->total, static_cast<int>(kept.size()));
+        EXPECT_TRUE(kept[k].Dark(0, 0));  // read after the list's result is gone
+    }
+}

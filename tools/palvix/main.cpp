@@ -13,6 +13,7 @@
 #include "listen_command.h"
 #include "module_grid.h"
 #include "options.h"
+#include "options_encode.h"
 #include "send_command.h"
 #include "symbol_drawing.h"
 #include "symbol_report.h"
@@ -123,6 +124,9 @@ int RunEncode(const Options& options) {
     static QrEncoder encoder;  // about 13 KB of fixed buffers
     std::string error;
     if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
+    if (options.symbol.Any())
+        return RunEncodeWithSymbolOptions(options, LevelName(EccLevelFromSetting(encoder.eccSetting))[0],
+                                          encoder.scale);
     Input input;
     if (!Gather(encoder, options, &input, &error)) return Fail(error, 1);
     int32_t level = EccLevelFromSetting(encoder.eccSetting);

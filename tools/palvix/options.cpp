@@ -34,7 +34,25 @@ const char kUsage[] =
     "  --config FILE       read ECCLevel and Scale from section [QR] of FILE\n"
     "  --show              also draw the symbol on standard output (UTF8)\n"
     "  --invert            draw light modules dark and dark ones light\n"
-    "  --info              print version, level, mask, segments and data bits\n"
+    "  --info              print kind, version, level, mask, segments and data bits\n"
+    "\n"
+    "symbol options (text and file; qrencode's where it has them):\n"
+    "  -v, --symversion N  the lowest version, 1 to 40 (default: the smallest that\n"
+    "                      holds the data)\n"
+    "  --strict-version    exactly the version of -v, or fail\n"
+    "  -8, --8bit          the whole input as one byte segment\n"
+    "  -k, --kanji         Shift-JIS pairs in Kanji mode where that is shorter\n"
+    "  -M, --micro         Micro QR Code (not in this build yet)\n"
+    "  --rmqr[=HxW]        rectangular Micro QR Code (not in this build yet)\n"
+    "  -S, --structured    split the data over up to 16 symbols of version -v at\n"
+    "                      most, written as NAME-01.EXT, NAME-02.EXT, ...\n"
+    "  --mask N            the data mask 0 to 7 (default: the best by its score)\n"
+    "  --eci utf8|none|N   ECI header: UTF-8 (when the text is UTF-8 with a\n"
+    "                      non-ASCII character), none, or the designator N\n"
+    "  --gs1               FNC1 in first position: the data is a GS1 element string\n"
+    "  --boost             the highest level the chosen version still holds\n"
+    "  --smallest          the segments of fewest bits (default: the exports')\n"
+    "  with no TEXT, 'palvix text' reads the text from standard input.\n"
     "\n"
     "UTF8 draws light modules as blocks (light text on a dark terminal); UTF8 sets\n"
     "its colours on a terminal only, ANSI always. ASCII draws a dark module as ##.\n"
@@ -132,6 +150,7 @@ struct OptionSpec {
     std::vector<std::string> names;
     std::function<bool(Options&, const std::string& value, std::string* error)> take;
     bool* (*flag)(Options&) = nullptr;
+    bool valueOptional = false;  // --name alone takes "", --name=VALUE the value
 };
 
 bool TakeNumber(const std::string& option, const std::string& value, int low, int high,
@@ -188,6 +207,47 @@ const std::vector<OptionSpec>& OptionTable() {
         {0, {"--show"}, nullptr, [](Options& o) { return &o.show; }},
         {0, {"--invert"}, nullptr, [](Options& o) { return &o.invert; }},
         {0, {"--info"}, nullptr, [](Options& o) { return &o.info; }},
+        {'v', {"--symversion"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--symversion", v, 1, 40, "(the version)", &n, error)) return false;
+             o.symbol.version = n;
+             return true;
+         }},
+        {0, {"--strict-version"}, nullptr, [](Options& o) { return &o.symbol.strictVersion; }},
+        {'8', {"--8bit"}, nullptr, [](Options& o) { return &o.symbol.eightBit; }},
+        {'k', {"--kanji"}, nullptr, [](Options& o) { return &o.symbol.kanji; }},
+        {'M', {"--micro"}, nullptr, [](Options& o) { return &o.symbol.micro; }},
+        {0, {"--rmqr"},
+         [](Options& o, const std::string& v, std::string* error) {
+             o.symbol.rmqr = true;
+             o.symbol.rmqrSize = v;
+             bool fine = v.empty() || (v.find_first_not_of("0123456789xX") == std::string::npos &&
+                                       (v.find('x') != std::string::npos || v.find('X') != std::string::npos));
+             if (!fine) *error = "option '--rmqr' takes HxW (e.g. 13x43), not '" + v + "'";
+             return fine;
+         },
+         nullptr, true},
+        {'S', {"--structured"}, nullptr, [](Options& o) { return &o.symbol.structured; }},
+        {0, {"--mask"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--mask", v, 0, 7, "(the mask)", &n, error)) return false;
+             o.symbol.mask = n;
+             return true;
+         }},
+        {0, {"--eci"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (Upper(v) == "UTF8" || Upper(v) == "UTF-8") o.symbol.eci = kEciUtf8;
+             else if (Upper(v) == "NONE") o.symbol.eci = kEciNone;
+             else if (ParseInteger(v, &n) && n >= 0 && n <= 999999) o.symbol.eci = n;
+             else *error = "option '--eci' takes utf8, none or a designator 0 to 999999, not '" + v + "'";
+             return o.symbol.eci.has_value();
+         }},
+        {0, {"--gs1"}, nullptr, [](Options& o) { return &o.symbol.gs1; }},
+        {0, {"--boost"}, nullptr, [](Options& o) { return &o.symbol.boost; }},
+        {0, {"--smallest"}, nullptr, [](Options& o) { return &o.symbol.smallest; }},
     };
     return kTable;
 }
@@ -264,6 +324,10 @@ bool ParseEncodeArguments(int argc, char** argv, int first, Options* options,
             *spec->flag(*options) = true;
             continue;
         }
+        if (!valueAttached && spec->valueOptional) {
+            if (!spec->take(*options, "", error)) return false;
+            continue;
+        }
         if (!valueAttached) {
             if (i + 1 >= argc) {
                 *error = "option '" + name + "' needs a value";
@@ -273,6 +337,34 @@ bool ParseEncodeArguments(int argc, char** argv, int first, Options* options,
         }
         if (!spec->take(*options, value, error)) return false;
     }
+    return true;
+}
+
+// The symbol options that cannot go together, each one clear line.
+bool CheckSymbolChoices(const Options& options, std::string* error) {
+    const SymbolChoices& symbol = options.symbol;
+    const struct {
+        bool wrong;
+        const char* message;
+    } kRules[] = {
+        {symbol.Any() && options.command == Command::kPack,
+         "the symbol options (-v, -8, -k, -M, -S, --mask, --eci, --gs1, --boost, --smallest, "
+         "--rmqr) are for 'text' and 'file'"},
+        {symbol.strictVersion && !symbol.version, "'--strict-version' needs the version: give -v N"},
+        {symbol.structured && !symbol.version, "'-S' needs the largest version of its symbols: give -v N"},
+        {symbol.eightBit && symbol.kanji, "'-8' (bytes only) and '-k' (Kanji) contradict each other"},
+        {symbol.eightBit && symbol.smallest, "'-8' (bytes only) and '--smallest' contradict each other"},
+        {symbol.micro && symbol.rmqr, "'-M' (Micro QR) and '--rmqr' name two kinds of symbol"},
+        {symbol.structured && (symbol.micro || symbol.rmqr), "'-S' makes QR Code symbols only"},
+        {symbol.structured && options.outputPath == "-",
+         "'-S' writes several files and cannot write to standard output: give -o NAME"},
+        {symbol.structured && IsTextType(options.type), "'-S' writes image files: give -t BMP, PNG or SVG"},
+    };
+    for (const auto& rule : kRules)
+        if (rule.wrong) {
+            *error = rule.message;
+            return false;
+        }
     return true;
 }
 
@@ -298,6 +390,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     if (!ParseEncodeArguments(argc, argv, 2, &options, &operands, error)) return std::nullopt;
     if (options.command == Command::kHelp) return options;
     std::size_t wanted = options.command == Command::kPack ? 0 : 1;
+    if (options.command == Command::kText && operands.empty()) operands.push_back("-");  // as qrencode
     if (operands.size() < wanted) {
         *error = std::string("'") + argv[1] + "' needs its " +
                  (options.command == Command::kText ? "TEXT" : "PATH");
@@ -311,5 +404,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     if (options.command == Command::kFile) options.inputPath = operands[0];
     if (options.outputPath.empty()) options.outputPath = DefaultOutput(options.type);
     if (!options.margin) options.margin = DefaultMargin(options.type);
+    if (!CheckSymbolChoices(options, error)) return std::nullopt;
     return options;
 }

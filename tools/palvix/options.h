@@ -15,6 +15,33 @@ enum class OutputType { kBmp, kPng, kSvg, kUtf8, kAnsi, kAscii };
 // True for the types drawn as text (they go to standard output by default).
 bool IsTextType(OutputType type);
 
+// What qrencode's symbol options ask for (text and file); none given: the
+// exports' own symbol.
+struct SymbolChoices {
+    std::optional<int> version;  // -v: the lowest version
+    bool strictVersion = false;  // --strict-version: exactly -v
+    bool eightBit = false;       // -8: one byte segment
+    bool kanji = false;          // -k: Shift-JIS pairs in Kanji mode
+    bool micro = false;          // -M, --micro
+    bool rmqr = false;           // --rmqr[=HxW]
+    std::string rmqrSize;        // HxW, empty for the smallest
+    bool structured = false;     // -S: NAME-01.EXT, NAME-02.EXT, ...
+    std::optional<int> mask;     // --mask N
+    std::optional<int> eci;      // --eci: kEciNone, kEciUtf8 or a designator 0-999999
+    bool gs1 = false;            // --gs1: FNC1 in first position
+    bool boost = false;          // --boost
+    bool smallest = false;       // --smallest
+
+    bool Any() const {
+        return version || strictVersion || eightBit || kanji || micro || rmqr || structured || mask ||
+               eci || gs1 || boost || smallest;
+    }
+};
+
+// --eci values other than a designator.
+inline constexpr int kEciNone = -1;
+inline constexpr int kEciUtf8 = -2;
+
 struct Options {
     Command command = Command::kHelp;
     std::string text;       // palvix text TEXT ("-" reads standard input)
@@ -30,6 +57,7 @@ struct Options {
     bool invert = false;  // light modules dark, dark ones light
     bool info = false;    // print version, level, mask, segments, data bits
     std::vector<std::string> commandArguments;  // everything after listen, send, unpack
+    SymbolChoices symbol;
 };
 
 // Parses argv; on a mistake returns nothing and sets error to one line.

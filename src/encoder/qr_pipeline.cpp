@@ -91,7 +91,10 @@ StreamHeaders HeadersFor(const uint8_t* input, size_t length, const SymbolOption
     return headers;
 }
 
-// Every version from 1 to 40 is looked at, so that a version above the range
+// The smallest version that holds the bits, as the exports have always
+// chosen it (their bitmaps depend on it): with the default options this is
+// SelectVersion's choice. Every version from 1 to 40 is looked at, so that a
+// version above the range
 // that would hold the data tells "too small" from "too long". The segments
 // are found once, or once per version group for the smallest segmentation.
 VersionChoice ChooseVersion(const uint8_t* input, int32_t length, const SymbolOptions& options,

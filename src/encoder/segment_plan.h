@@ -48,4 +48,6 @@ int32_t PlanBits(const SegmentPlan& plan, const uint8_t* input, const CharacterR
                  int32_t versionGroup);
 
 // The exports' segments of the input (NextSegment, one after the other).
+// They are the default of the options as well, and fixed: the segments decide
+// the version and so every bit of the symbols users already hold.
 std::vector<Segment> CompatibleSegments(const uint8_t* input, int32_t length);

@@ -43,8 +43,14 @@ bool GatherBytes(const Options& options, std::string* bytes, std::string* error)
         *bytes = options.text;
         return true;
     }
-    const std::string& path = options.command == Command::kText ? "-" : options.inputPath;
-    if (!ReadInputFile(path, limit + 1, bytes, &size, error)) return false;
+    bool text = options.command == Command::kText;
+    if (!ReadInputFile(text ? "-" : options.inputPath, limit + 1, bytes, &size, error)) return false;
+    std::size_t zero = bytes->find('\0');
+    if (text && zero != std::string::npos) {
+        *error = "standard input holds a zero byte (at offset " + std::to_string(zero) +
+                 "), which would end the text there; 'palvix file -' encodes bytes as they are";
+        return false;
+    }
     return true;
 }
 

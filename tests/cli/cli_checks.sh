@@ -60,6 +60,8 @@ text x --eci latin|2|option '--eci' takes utf8, none or a designator 0 to 999999
 text x --rmqr=big|2|option '--rmqr' takes HxW (e.g. 13x43), not 'big'
 text x -M|1|no symbol: kind of symbol not supported
 text x --rmqr=13x43|1|no symbol: kind of symbol not supported
+text x --rmqr 13x43|1|no symbol: kind of symbol not supported
+text x --rmqr y|2|unexpected argument 'y'
 text "\$long_h" -v 2 --strict-version|1|no symbol: too long for the versions allowed
 text x --bogus|2|unknown option '--bogus'
 text x -q|2|unknown option '-q'

@@ -43,7 +43,7 @@ const char kUsage[] =
     "  -8, --8bit          the whole input as one byte segment\n"
     "  -k, --kanji         Shift-JIS pairs in Kanji mode where that is shorter\n"
     "  -M, --micro         Micro QR Code (not in this build yet)\n"
-    "  --rmqr[=HxW]        rectangular Micro QR Code (not in this build yet)\n"
+    "  --rmqr [HxW]        rectangular Micro QR Code (not in this build yet)\n"
     "  -S, --structured    split the data over up to 16 symbols of version -v at\n"
     "                      most, written as NAME-01.EXT, NAME-02.EXT, ...\n"
     "  --mask N            the data mask 0 to 7 (default: the best by its score)\n"
@@ -97,6 +97,15 @@ bool ParseInteger(const std::string& text, int* value) {
         return false;
     *value = static_cast<int>(parsed);
     return true;
+}
+
+// HxW in modules, e.g. 13x43.
+bool IsModuleSize(const std::string& word) {
+    std::size_t x = word.find_first_of("xX");
+    auto digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return x != std::string::npos && digits(word.substr(0, x)) && digits(word.substr(x + 1));
 }
 
 std::string Upper(std::string text) {
@@ -222,8 +231,7 @@ const std::vector<OptionSpec>& OptionTable() {
          [](Options& o, const std::string& v, std::string* error) {
              o.symbol.rmqr = true;
              o.symbol.rmqrSize = v;
-             bool fine = v.empty() || (v.find_first_not_of("0123456789xX") == std::string::npos &&
-                                       (v.find('x') != std::string::npos || v.find('X') != std::string::npos));
+             bool fine = v.empty() || IsModuleSize(v);
              if (!fine) *error = "option '--rmqr' takes HxW (e.g. 13x43), not '" + v + "'";
              return fine;
          },
@@ -325,7 +333,9 @@ bool ParseEncodeArguments(int argc, char** argv, int first, Options* options,
             continue;
         }
         if (!valueAttached && spec->valueOptional) {
-            if (!spec->take(*options, "", error)) return false;
+            // --rmqr 13x43 as well as --rmqr=13x43; any other next word is not its value
+            if (i + 1 < argc && IsModuleSize(argv[i + 1])) value = argv[++i];
+            if (!spec->take(*options, value, error)) return false;
             continue;
         }
         if (!valueAttached) {

@@ -1,6 +1,7 @@
 #include "options_encode.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ palvix::Options OptionsOf(const SymbolChoices& symbol, char level) {
     options.Level(level);
     if (symbol.micro) options.Kind(PALVIX_KIND_MICRO_QR);
     if (symbol.rmqr) options.Kind(PALVIX_KIND_RMQR);
+    if (!symbol.rmqrSize.empty()) {  // HxW, checked by the parser
+        std::size_t x = symbol.rmqrSize.find_first_of("xX");
+        options.RmqrSize(std::atoi(symbol.rmqrSize.substr(0, x).c_str()),
+                         std::atoi(symbol.rmqrSize.substr(x + 1).c_str()));
+    }
     if (symbol.version) options.Versions(*symbol.version, symbol.strictVersion || symbol.structured ? *symbol.version : 40);
     if (symbol.eightBit) options.Segmentation(PALVIX_SEGMENTATION_BYTES);
     if (symbol.smallest || symbol.kanji) options.Segmentation(PALVIX_SEGMENTATION_SMALLEST);

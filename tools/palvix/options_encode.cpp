@@ -105,7 +105,7 @@ void PrintInfo(const palvix::Symbol& symbol, std::FILE* out) {
 
 // NAME-01.EXT for the first of a sequence, as qrencode names them.
 std::string SequencePath(const std::string& path, int position) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "-%02d", position + 1);
     std::size_t slash = path.find_last_of("/\\");
     std::size_t dot = path.find_last_of('.');

@@ -26,7 +26,7 @@ PalvixOptions Defaults() {
 SymbolPtr EncodeWith(const std::string& input, const PalvixOptions& options, PalvixStatus* status) {
     PalvixSymbol* symbol = nullptr;
     *status = palvix_encode_with_options(input.data(), input.size(), &options, &symbol);
-    if (*status != PALVIX_OK) EXPECT_EQ(symbol, nullptr);
+    if (*status != PALVIX_OK) { EXPECT_EQ(symbol, nullptr); }
     return SymbolPtr(symbol);
 }
 
@@ -119,7 +119,7 @@ TEST(SymbolOptions, EveryFailureHasItsOwnStatus) {
         EXPECT_EQ(status, sequence ? PALVIX_BAD_OPTION : c.status);
         PalvixSymbols* list = nullptr;
         EXPECT_EQ(palvix_encode_symbols(c.input.data(), c.input.size(), &options, &list), c.status);
-        if (c.status != PALVIX_OK) EXPECT_EQ(list, nullptr);
+        if (c.status != PALVIX_OK) { EXPECT_EQ(list, nullptr); }
         palvix_symbols_free(list);
     }
 }
@@ -184,7 +184,7 @@ TEST(SymbolOptions, TheSymbolReportsWhatWasChosen) {
         ASSERT_EQ(status, PALVIX_OK);
         EXPECT_EQ(palvix_symbol_version(symbol.get()), c.version);
         EXPECT_EQ(palvix_symbol_level(symbol.get()), c.level);
-        if (c.mask >= 0) EXPECT_EQ(palvix_symbol_mask(symbol.get()), c.mask);
+        if (c.mask >= 0) { EXPECT_EQ(palvix_symbol_mask(symbol.get()), c.mask); }
         std::vector<int32_t> segments;
         for (int32_t k = 0; k < palvix_symbol_segment_count(symbol.get()); ++k) {
             int32_t mode = 0, characters = 0;

@@ -125,8 +125,8 @@ TEST(OptionsDecode, EveryOptionReadsBackAsAsked) {
         EXPECT_EQ(got.bytes, c.read);
         EXPECT_EQ(got.version, std::to_string(palvix_symbol_version(symbol)));
         EXPECT_EQ(got.ecLevel, std::string(1, palvix_symbol_level(symbol)));
-        if (c.version != 0) EXPECT_EQ(palvix_symbol_version(symbol), c.version);
-        if (c.level != 0) EXPECT_EQ(palvix_symbol_level(symbol), c.level);
+        if (c.version != 0) { EXPECT_EQ(palvix_symbol_version(symbol), c.version); }
+        if (c.level != 0) { EXPECT_EQ(palvix_symbol_level(symbol), c.level); }
         EXPECT_EQ(got.sequenceSize, -1);
         // zxing names ECI in the ECI protocol form of the content, "]Q2\\000026...",
         // not in the identifier.
@@ -173,7 +173,7 @@ TEST(OptionsDecode, StructuredAppendReadsBackAsItsSequence) {
         ListPtr list = EncodeList(c.input, options);
         ASSERT_NE(list, nullptr);
         int32_t count = palvix_symbols_count(list.get());
-        if (c.symbols != 0) EXPECT_EQ(count, c.symbols);
+        if (c.symbols != 0) { EXPECT_EQ(count, c.symbols); }
         EXPECT_GT(count, 1);
         std::vector<oracle::ModuleRows> grids;
         for (int32_t k = 0; k < count; ++k) grids.push_back(RowsOf(palvix_symbols_at(list.get(), k)));
@@ -192,7 +192,7 @@ TEST(OptionsDecode, StructuredAppendReadsBackAsItsSequence) {
             EXPECT_EQ(got.version, std::to_string(palvix_symbol_version(symbol)));
             EXPECT_LE(palvix_symbol_version(symbol), options.max_version);
             EXPECT_EQ(got.ecLevel, std::string(1, options.level));
-            if (options.eci != PALVIX_ECI_NONE) EXPECT_EQ(got.bytesEci.substr(0, 10), "]Q2\\000026");
+            if (options.eci != PALVIX_ECI_NONE) { EXPECT_EQ(got.bytesEci.substr(0, 10), "]Q2\\000026"); }
             joined += got.bytes;
         }
         EXPECT_EQ(joined, c.input);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,11 @@
 namespace {
 
 using apitest::SymbolPtr;
+
+struct ListGuard {
+    PalvixSymbols* list;
+    ~ListGuard() { palvix_symbols_free(list); }
+};
 
 PalvixOptions Defaults() {
     PalvixOptions options;
@@ -260,4 +267,70 @@ TEST(SymbolOptions, TheWrapperOffersTheSame) {
         EXPECT_EQ(kept[k].Sequence()->total, static_cast<int>(kept.size()));
         EXPECT_TRUE(kept[k].Dark(0, 0));  // read after the list's result is gone
     }
+}
+
+// Random options on random inputs: every symbol made keeps to what was asked
+// (version range, fixed mask, a level no lower, the place in its sequence),
+// and every failure is one of the statuses the options can give.
+TEST(SymbolOptions, RandomOptionsKeepToWhatWasAsked) {
+    std::mt19937 random(2212);
+    std::map<int, int> made;
+    const char kLevels[] = "LMQH";
+    const std::string kStrength = "LMQH";
+    for (int32_t trial = 0; trial < 400; ++trial) {
+        PalvixOptions options = Defaults();
+        options.level = kLevels[random() % 4];
+        options.segmentation = static_cast<int32_t>(random() % 3);
+        options.eci = static_cast<int32_t>(random() % 4);
+        options.eci_designator = static_cast<int32_t>(random() % 1000000);
+        options.kanji = static_cast<int32_t>(random() % 3);
+        options.min_version = 1 + static_cast<int32_t>(random() % 40);
+        options.max_version = options.min_version + static_cast<int32_t>(random() % (41 - options.min_version));
+        options.mask = static_cast<int32_t>(random() % 9) - 1;
+        options.boost = static_cast<int32_t>(random() % 2);
+        options.fnc1 = static_cast<int32_t>(random() % 3);
+        options.application_indicator = static_cast<int32_t>(random() % 100);
+        options.structured_append = static_cast<int32_t>(random() % 2);
+        std::string input;
+        int32_t length = 1 + static_cast<int32_t>(random() % (random() % 8 == 0 ? 4000 : 200));
+        for (int32_t k = 0; k < length; ++k) {
+            uint32_t pick = random() % 4;
+            input += pick == 0 ? static_cast<char>('0' + random() % 10)
+                   : pick == 1 ? "\x93\xfa"[k % 2]
+                   : pick == 2 ? static_cast<char>('A' + random() % 26)
+                               : static_cast<char>(random() % 256);
+        }
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        PalvixSymbols* list = nullptr;
+        PalvixStatus status = palvix_encode_symbols(input.data(), input.size(), &options, &list);
+        ListGuard guard{list};
+        ++made[status];
+        if (status != PALVIX_OK) {
+            EXPECT_EQ(list, nullptr);
+            EXPECT_TRUE(status == PALVIX_TOO_LONG || status == PALVIX_VERSION_TOO_SMALL ||
+                        status == PALVIX_NOT_SHIFT_JIS || status == PALVIX_BAD_OPTION)
+                << "status " << status;
+            continue;
+        }
+        int32_t count = palvix_symbols_count(list);
+        ASSERT_GE(count, 1);
+        for (int32_t k = 0; k < count; ++k) {
+            const PalvixSymbol* symbol = palvix_symbols_at(list, k);
+            EXPECT_GE(palvix_symbol_version(symbol), options.min_version);
+            EXPECT_LE(palvix_symbol_version(symbol), options.max_version);
+            EXPECT_EQ(palvix_symbol_width(symbol), 4 * palvix_symbol_version(symbol) + 17);
+            if (options.mask >= 0) { EXPECT_EQ(palvix_symbol_mask(symbol), options.mask); }
+            size_t level = kStrength.find(palvix_symbol_level(symbol));
+            ASSERT_NE(level, std::string::npos);
+            if (options.boost) { EXPECT_GE(level, kStrength.find(options.level)); }
+            else { EXPECT_EQ(palvix_symbol_level(symbol), options.level); }
+            int32_t position = -1, total = -1;
+            if (count > 1) {
+                ASSERT_EQ(palvix_symbol_sequence(symbol, &position, &total, nullptr), 1);
+                EXPECT_EQ(position, k);
+                EXPECT_EQ(total, count);
+            }
+        }
+    }
+    EXPECT_GT(made[PALVIX_OK], 100);  // most trials make symbols, so the checks above ran
 }

@@ -114,17 +114,22 @@ while IFS='|' read -r options text info; do
   [[ $out == *"$info"* ]] || fail "--info of $options said: $out"
   [ "$(decode_bitmap opt.bmp)" = "$text" ] || fail "'$text' with $options does not read back"
 done <<'TABLE'
--v 5|HELLO|kind QR, version 5, level M
--v 3 --strict-version -l Q|HELLO|version 3, level Q
---mask 6|HELLO|mask 6,
--8|12345|segments: byte 5
---smallest|a1234567b|segments: byte 1, numeric 7, byte 1
---boost -l L|HI|version 1, level H
---eci utf8|Grüße|segments: byte 7
---gs1|0103453120000011|segments: numeric 16
+-v 5|HELLO|version:   5 (37 x 37 modules)
+-v 3 --strict-version -l Q|HELLO|version:   3 (29 x 29 modules)
+-v 3 --strict-version -l Q|HELLO|level:     Q
+--mask 6|HELLO|mask:      6
+-8|12345|segments:  byte 5
+--smallest|a1234567b|segments:  byte 1, numeric 7, byte 1
+--boost -l L|HI|level:     H
+--eci utf8|Grüße|segments:  byte 7
+--gs1|0103453120000011|segments:  numeric 16
+--smallest|HELLO|kind:      QR
 TABLE
 
-# -S splits over symbols named as qrencode names them, which read back in order.
+# -S splits over symbols named as qrencode names them, which read back in order,
+# and --info gives each one's place.
+out=$("$palvix" text "$(head -c 100 /dev/zero | tr '\0' q)" -S -v 1 -o seq.bmp --info) || fail "-S --info"
+[[ $out == *"sequence:  1 of "*", parity 0x"* ]] || fail "-S --info said: $out"
 head -c 600 /dev/zero | tr '\0' q >long.txt
 "$palvix" file long.txt -S -v 5 -m 4 -s 4 -o part.bmp >parts.list || fail "-S"
 [ "$(cat parts.list)" = "$(printf 'part-%02d.bmp\n' $(seq 1 8))" ] || fail "-S wrote: $(cat parts.list)"
@@ -243,6 +248,7 @@ info=$("$palvix" text "HELLO WORLD 1234567890" -l Q --info -o info.bmp) || fail 
 version_line=$(grep '^version:' <<<"$info")
 [[ $version_line =~ ^version:\ +([0-9]+)\ \( ]] || fail "no version in: $info"
 [ "$(width info.bmp)" = $(( 4 * BASH_REMATCH[1] + 17 )) ] || fail "--info version does not match the bitmap"
+grep -qx 'kind: *QR' <<<"$info" || fail "--info kind: $info"
 grep -qx 'level: *Q' <<<"$info" || fail "--info level: $info"
 grep -qE '^mask: +[0-7]$' <<<"$info" || fail "--info mask: $info"
 grep -qx 'segments: *alphanumeric 12, numeric 10' <<<"$info" || fail "--info segments: $info"

@@ -89,18 +89,21 @@ const char* KindName(PalvixKind kind) {
     }
 }
 
+// The same lines as the exports' symbol gets from --info, and its place in
+// a sequence.
 void PrintInfo(const palvix::Symbol& symbol, std::FILE* out) {
-    std::fprintf(out, "kind %s, version %d, level %c, mask %d, %d x %d modules\n", KindName(symbol.Kind()),
-                 symbol.Version(), symbol.Level(), symbol.Mask(), symbol.Width(), symbol.Height());
+    std::fprintf(out, "kind:      %s\n", KindName(symbol.Kind()));
+    std::fprintf(out, "version:   %d (%d x %d modules)\n", symbol.Version(), symbol.Width(), symbol.Height());
+    std::fprintf(out, "level:     %c\n", symbol.Level());
+    std::fprintf(out, "mask:      %d\n", symbol.Mask());
     std::string segments;
     for (const palvix::Segment& segment : symbol.Segments()) {
-        if (!segments.empty()) segments += ", ";
+        segments += segments.empty() ? " " : ", ";
         segments += std::string(ModeName(segment.mode)) + " " + std::to_string(segment.characters);
     }
     std::fprintf(out, "segments: %s\n", segments.c_str());
     if (auto place = symbol.Sequence())
-        std::fprintf(out, "structured append: symbol %d of %d, parity 0x%02X\n", place->position + 1, place->total,
-                     place->parity);
+        std::fprintf(out, "sequence:  %d of %d, parity 0x%02X\n", place->position + 1, place->total, place->parity);
 }
 
 // NAME-01.EXT for the first of a sequence, as qrencode names them.

@@ -176,7 +176,15 @@ typedef enum PalvixStatus {
     PALVIX_TOO_LONG = 2,     /* no symbol version holds the bytes at the level */
     PALVIX_BAD_ARGUMENT = 3, /* a NULL that is not allowed, a level other than 'L', 'M', 'Q',
                                 'H', or a scale or margin out of range */
-    PALVIX_NO_MEMORY = 4
+    PALVIX_NO_MEMORY = 4,
+    /* From the functions with options: */
+    PALVIX_BAD_OPTION = 5,         /* an option out of its range, options that contradict each
+                                      other, or a size field smaller than PALVIX_OPTIONS_SIZE_1 */
+    PALVIX_VERSION_TOO_SMALL = 6,  /* only a version above the allowed range holds the data */
+    PALVIX_NOT_SHIFT_JIS = 7,      /* Kanji "all" asked for, and the bytes are not Shift-JIS
+                                      Kanji pairs */
+    PALVIX_LEVEL_NOT_ALLOWED = 8,  /* the symbol kind has no such level */
+    PALVIX_UNSUPPORTED_KIND = 9    /* a symbol kind this build does not make (yet) */
 } PalvixStatus;
 
 /* A finished symbol: side x side modules, read-only once made. */
@@ -221,6 +229,147 @@ PalvixStatus PALVIX_CALL palvix_symbol_bmp(const PalvixSymbol* symbol, int32_t s
 /* Frees bytes given by palvix_symbol_bmp; NULL is ignored. */
 void PALVIX_CALL palvix_free(void* bytes);
 
+/*
+ * Options per symbol
+ *
+ * PalvixOptions starts with its own size, so that later versions of the
+ * library can add fields at its end and still take the structures of older
+ * programs: fill it with palvix_options_init (or PALVIX_OPTIONS_INIT), then
+ * change the fields you need. The defaults give exactly the symbol of
+ * palvix_encode at level 'M'.
+ */
+typedef enum PalvixKind {
+    PALVIX_KIND_QR = 0,       /* QR Code model 2 */
+    PALVIX_KIND_MICRO_QR = 1, /* Micro QR Code, M1 to M4 */
+    PALVIX_KIND_RMQR = 2      /* rectangular Micro QR Code (ISO/IEC 23941) */
+} PalvixKind;
+
+typedef enum PalvixSegmentation {
+    PALVIX_SEGMENTATION_COMPATIBLE = 0, /* the segments palvix_encode and the six functions choose */
+    PALVIX_SEGMENTATION_SMALLEST = 1,   /* the fewest bits over numeric, alphanumeric, byte (and
+                                           Kanji) segments, for every range of versions */
+    PALVIX_SEGMENTATION_BYTES = 2       /* the whole input as one byte segment */
+} PalvixSegmentation;
+
+typedef enum PalvixEci {
+    PALVIX_ECI_NONE = 0,
+    PALVIX_ECI_UTF8_WHEN_NEEDED = 1, /* ECI 26 (UTF-8) when the bytes are UTF-8 with a non-ASCII
+                                        character, none otherwise */
+    PALVIX_ECI_UTF8 = 2,             /* ECI 26 always */
+    PALVIX_ECI_DESIGNATOR = 3        /* the designator in eci_designator, 0 to 999999 */
+} PalvixEci;
+
+typedef enum PalvixKanji {
+    PALVIX_KANJI_NONE = 0,
+    PALVIX_KANJI_WHERE_SHORTER = 1, /* Shift-JIS pairs in Kanji mode wherever that saves bits;
+                                       needs PALVIX_SEGMENTATION_SMALLEST */
+    PALVIX_KANJI_ALL = 2            /* the whole input is Shift-JIS pairs (0x8140-0x9FFC,
+                                       0xE040-0xEBBF), one Kanji segment; PALVIX_NOT_SHIFT_JIS
+                                       otherwise */
+} PalvixKanji;
+
+typedef enum PalvixFnc1 {
+    PALVIX_FNC1_NONE = 0,
+    PALVIX_FNC1_FIRST = 1, /* GS1: the data is a GS1 element string, 0x1D separates fields */
+    PALVIX_FNC1_SECOND = 2 /* an industry application, named by application_indicator */
+} PalvixFnc1;
+
+/* The segment modes a symbol reports (their mode indicators). */
+typedef enum PalvixMode {
+    PALVIX_MODE_NUMERIC = 1,
+    PALVIX_MODE_ALPHANUMERIC = 2,
+    PALVIX_MODE_BYTE = 4,
+    PALVIX_MODE_KANJI = 8
+} PalvixMode;
+
+typedef struct PalvixOptions {
+    uint32_t size;                 /* sizeof(PalvixOptions) as the caller knows it */
+    int32_t kind;                  /* a PalvixKind; default PALVIX_KIND_QR */
+    char level;                    /* 'L', 'M' (default), 'Q' or 'H' */
+    int32_t segmentation;          /* a PalvixSegmentation; default compatible */
+    int32_t eci;                   /* a PalvixEci; default none */
+    int32_t eci_designator;        /* for PALVIX_ECI_DESIGNATOR */
+    int32_t kanji;                 /* a PalvixKanji; default none */
+    int32_t min_version;           /* the lowest version allowed, default 1 */
+    int32_t max_version;           /* the highest version allowed, default 40; equal for a
+                                      fixed version */
+    int32_t mask;                  /* 0 to 7, or -1 (default) for the mask the library chooses */
+    int32_t boost;                 /* nonzero: the highest level the chosen version still holds
+                                      the data at (the level above is then the least) */
+    int32_t fnc1;                  /* a PalvixFnc1; default none */
+    int32_t application_indicator; /* FNC1 second position: 0 to 99 for two digits, or a
+                                      letter's ASCII code plus 100 ('a' is 197) */
+    int32_t structured_append;     /* nonzero: the data over as many symbols (at most 16) as the
+                                      highest allowed version needs; palvix_encode_symbols */
+    int32_t rmqr_height;           /* rMQR: the height in modules, or 0 for the smallest area */
+    int32_t rmqr_width;            /* rMQR: the width in modules, or 0 for the smallest area */
+} PalvixOptions;
+
+/* The size of the first PalvixOptions (the fields above), the least a
+ * caller may pass; the same on every platform. */
+#define PALVIX_OPTIONS_SIZE_1 64u
+
+/* Fills the first size bytes of options with the defaults and sets
+ * options->size to size. PALVIX_BAD_ARGUMENT for NULL, PALVIX_BAD_OPTION for
+ * a size below PALVIX_OPTIONS_SIZE_1. */
+PalvixStatus PALVIX_CALL palvix_options_init(PalvixOptions* options, uint32_t size);
+
+/* PALVIX_OPTIONS_INIT(options) for a PalvixOptions variable. */
+#define PALVIX_OPTIONS_INIT(options) palvix_options_init(&(options), (uint32_t)sizeof(options))
+
+/* Encodes length bytes at data as one symbol with the options (NULL: the
+ * defaults). As palvix_encode: on PALVIX_OK *symbol is a new symbol of the
+ * caller's, otherwise NULL. PALVIX_BAD_OPTION when structured_append is set:
+ * that gives a list, from palvix_encode_symbols. */
+PalvixStatus PALVIX_CALL palvix_encode_with_options(const void* data, size_t length,
+                                                    const PalvixOptions* options,
+                                                    PalvixSymbol** symbol);
+
+/* A list of symbols: the parts of a structured append sequence, in order. */
+typedef struct PalvixSymbols PalvixSymbols;
+
+/* Encodes length bytes at data as a list of symbols: with structured_append
+ * the parts of the sequence (one plain symbol when one holds everything),
+ * otherwise the one symbol. On PALVIX_OK *symbols is a new list of the
+ * caller's, freed with palvix_symbols_free; otherwise NULL. */
+PalvixStatus PALVIX_CALL palvix_encode_symbols(const void* data, size_t length,
+                                               const PalvixOptions* options,
+                                               PalvixSymbols** symbols);
+
+/* The number of symbols in the list (0 for NULL). */
+int32_t PALVIX_CALL palvix_symbols_count(const PalvixSymbols* symbols);
+
+/* Symbol index (from 0) of the list, owned by the list; NULL outside it. */
+const PalvixSymbol* PALVIX_CALL palvix_symbols_at(const PalvixSymbols* symbols, int32_t index);
+
+/* Frees a list and its symbols; NULL is ignored. */
+void PALVIX_CALL palvix_symbols_free(PalvixSymbols* symbols);
+
+/* The symbol's kind (a PalvixKind; -1 for NULL), width and height in
+ * modules (0 for NULL; equal but for rMQR). palvix_symbol_side is the width
+ * of a square symbol and 0 for one that is not square. */
+int32_t PALVIX_CALL palvix_symbol_kind(const PalvixSymbol* symbol);
+int32_t PALVIX_CALL palvix_symbol_width(const PalvixSymbol* symbol);
+int32_t PALVIX_CALL palvix_symbol_height(const PalvixSymbol* symbol);
+
+/* The level written in the symbol, after any boost: 'L', 'M', 'Q' or 'H'
+ * (0 for NULL). */
+char PALVIX_CALL palvix_symbol_level(const PalvixSymbol* symbol);
+
+/* The number of data segments of the symbol (0 for NULL), and segment index
+ * (from 0): its PalvixMode to *mode and the characters its count field holds
+ * to *characters (digits, characters, bytes or Kanji). 1, or 0 with nothing
+ * written when index is outside the segments. */
+int32_t PALVIX_CALL palvix_symbol_segment_count(const PalvixSymbol* symbol);
+int32_t PALVIX_CALL palvix_symbol_segment(const PalvixSymbol* symbol, int32_t index,
+                                          int32_t* mode, int32_t* characters);
+
+/* The symbol's place in a structured append sequence: 1 with its position
+ * (from 0), the number of symbols and the parity byte (the XOR of every data
+ * byte of the whole message); 0 with nothing written for a symbol that is
+ * not part of one. A NULL out-pointer is skipped. */
+int32_t PALVIX_CALL palvix_symbol_sequence(const PalvixSymbol* symbol, int32_t* position,
+                                           int32_t* total, int32_t* parity);
 /* Printing at a printer's resolution: the largest whole number of dots per
  * module with which a symbol of side modules (21 to 177, palvix_symbol_side)
  * and margin light modules on every side fits length_mm millimetres at dpi

@@ -43,6 +43,11 @@ enum class Status {
     kTooLong = PALVIX_TOO_LONG,
     kBadArgument = PALVIX_BAD_ARGUMENT,
     kNoMemory = PALVIX_NO_MEMORY,
+    kBadOption = PALVIX_BAD_OPTION,
+    kVersionTooSmall = PALVIX_VERSION_TOO_SMALL,
+    kNotShiftJis = PALVIX_NOT_SHIFT_JIS,
+    kLevelNotAllowed = PALVIX_LEVEL_NOT_ALLOWED,
+    kUnsupportedKind = PALVIX_UNSUPPORTED_KIND,
 };
 
 inline const char* Describe(Status status) {
@@ -52,6 +57,11 @@ inline const char* Describe(Status status) {
         case Status::kTooLong: return "too long for any symbol at this level";
         case Status::kBadArgument: return "bad argument";
         case Status::kNoMemory: return "out of memory";
+        case Status::kBadOption: return "bad option";
+        case Status::kVersionTooSmall: return "too long for the versions allowed";
+        case Status::kNotShiftJis: return "not Shift-JIS Kanji";
+        case Status::kLevelNotAllowed: return "level not allowed for this kind of symbol";
+        case Status::kUnsupportedKind: return "kind of symbol not supported";
     }
     return "unknown status";
 }
@@ -99,7 +109,64 @@ private:
     std::size_t size_;
 };
 
-// A finished QR symbol in memory; movable, not copyable.
+// The options of one encode, defaults filled in: set what you need.
+//   palvix::Options options;
+//   options.Level('Q').Versions(5, 10).Segmentation(PALVIX_SEGMENTATION_SMALLEST);
+class Options {
+public:
+    Options() { PALVIX_OPTIONS_INIT(options_); }
+
+    Options& Kind(PalvixKind kind) { options_.kind = kind; return *this; }
+    Options& Level(char level) { options_.level = level; return *this; }
+    Options& Segmentation(PalvixSegmentation segmentation) { options_.segmentation = segmentation; return *this; }
+    Options& Eci(PalvixEci policy, int32_t designator = 0) {
+        options_.eci = policy;
+        options_.eci_designator = designator;
+        return *this;
+    }
+    Options& Kanji(PalvixKanji kanji) { options_.kanji = kanji; return *this; }
+    Options& Versions(int32_t lowest, int32_t highest) {
+        options_.min_version = lowest;
+        options_.max_version = highest;
+        return *this;
+    }
+    Options& Version(int32_t version) { return Versions(version, version); }
+    Options& Mask(int32_t mask) { options_.mask = mask; return *this; }
+    Options& Boost(bool boost = true) { options_.boost = boost ? 1 : 0; return *this; }
+    Options& Fnc1(PalvixFnc1 fnc1, int32_t applicationIndicator = 0) {
+        options_.fnc1 = fnc1;
+        options_.application_indicator = applicationIndicator;
+        return *this;
+    }
+    Options& StructuredAppend(bool on = true) { options_.structured_append = on ? 1 : 0; return *this; }
+    Options& RmqrSize(int32_t height, int32_t width) {
+        options_.rmqr_height = height;
+        options_.rmqr_width = width;
+        return *this;
+    }
+
+    const PalvixOptions& Raw() const { return options_; }
+    PalvixOptions& Raw() { return options_; }
+
+private:
+    PalvixOptions options_;
+};
+
+// One data segment of a symbol: its PalvixMode and its character count.
+struct Segment {
+    int mode;
+    int characters;
+};
+
+// A symbol's place in a structured append sequence.
+struct SequencePlace {
+    int position;  // from 0
+    int total;
+    int parity;
+};
+
+// A finished symbol in memory; movable, not copyable. A symbol of a
+// sequence keeps its list alive.
 class Symbol {
 public:
     // The symbol of these bytes at level 'L', 'M', 'Q' or 'H': the same one,
@@ -122,7 +189,54 @@ public:
     }
 #endif
 
+    // The symbol with the options (structured append: EncodeSequence).
+    static Result<Symbol> Encode(const void* data, std::size_t size, const Options& options) {
+        PalvixSymbol* made = nullptr;
+        auto status = static_cast<Status>(palvix_encode_with_options(data, size, &options.Raw(), &made));
+        if (status != Status::kOk) return status;
+        return Symbol(made);
+    }
+    static Result<Symbol> Encode(std::string_view text, const Options& options) {
+        return Encode(text.data(), text.size(), options);
+    }
+
+    // The symbols of a structured append sequence (or the one symbol), in
+    // order.
+    static Result<std::vector<Symbol>> EncodeSequence(const void* data, std::size_t size,
+                                                      const Options& options) {
+        PalvixSymbols* made = nullptr;
+        auto status = static_cast<Status>(palvix_encode_symbols(data, size, &options.Raw(), &made));
+        if (status != Status::kOk) return status;
+        std::shared_ptr<PalvixSymbols> list(made, palvix_symbols_free);
+        std::vector<Symbol> symbols;
+        for (int32_t k = 0; k < palvix_symbols_count(made); ++k)
+            symbols.push_back(Symbol(palvix_symbols_at(made, k), list));
+        return symbols;
+    }
+    static Result<std::vector<Symbol>> EncodeSequence(std::string_view text, const Options& options) {
+        return EncodeSequence(text.data(), text.size(), options);
+    }
+
     int Side() const { return palvix_symbol_side(symbol_.get()); }
+    int Width() const { return palvix_symbol_width(symbol_.get()); }
+    int Height() const { return palvix_symbol_height(symbol_.get()); }
+    PalvixKind Kind() const { return static_cast<PalvixKind>(palvix_symbol_kind(symbol_.get())); }
+    char Level() const { return palvix_symbol_level(symbol_.get()); }
+    std::vector<Segment> Segments() const {
+        std::vector<Segment> segments;
+        for (int32_t k = 0; k < palvix_symbol_segment_count(symbol_.get()); ++k) {
+            int32_t mode = 0, characters = 0;
+            palvix_symbol_segment(symbol_.get(), k, &mode, &characters);
+            segments.push_back({mode, characters});
+        }
+        return segments;
+    }
+    // Its place in a sequence, or nothing for a symbol on its own.
+    std::optional<SequencePlace> Sequence() const {
+        int32_t position = 0, total = 0, parity = 0;
+        if (palvix_symbol_sequence(symbol_.get(), &position, &total, &parity) == 0) return std::nullopt;
+        return SequencePlace{position, total, parity};
+    }
     int Version() const { return palvix_symbol_version(symbol_.get()); }
     int Mask() const { return palvix_symbol_mask(symbol_.get()); }
     // Column x, row y from the top left; outside the symbol is light.
@@ -139,12 +253,20 @@ public:
     }
 
 private:
-    explicit Symbol(PalvixSymbol* symbol) : symbol_(symbol) {}
+    // A symbol of its own, freed with it.
+    explicit Symbol(PalvixSymbol* symbol) : symbol_(symbol, Free{true}) {}
+    // A symbol of a list, which it keeps alive.
+    Symbol(const PalvixSymbol* symbol, std::shared_ptr<PalvixSymbols> list)
+        : symbol_(const_cast<PalvixSymbol*>(symbol), Free{false}), list_(std::move(list)) {}
 
     struct Free {
-        void operator()(PalvixSymbol* symbol) const { palvix_symbol_free(symbol); }
+        bool owned;
+        void operator()(PalvixSymbol* symbol) const {
+            if (owned) palvix_symbol_free(symbol);
+        }
     };
     std::unique_ptr<PalvixSymbol, Free> symbol_;
+    std::shared_ptr<PalvixSymbols> list_;
 };
 
 // Scanner readers: palvix_reader_open with the events going to a

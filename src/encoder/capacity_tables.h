@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/symbol_types.h"
 
 inline constexpr int32_t kMinVersion = 1;
 inline constexpr int32_t kMaxVersion = 40;
@@ -77,21 +77,29 @@ constexpr int32_t SymbolSide(int32_t version) { return 4 * version + 17; }
 
 // Segment modes, as the stream state holds them. The numbers only order the
 // modes (numeric before alphanumeric before byte) and index the tables below;
-// the 4-bit indicator written for a mode is ModeIndicator's.
-enum Mode : int32_t { kModeNumeric = 1, kModeAlnum = 2, kModeByte = 3 };
+// the 4-bit indicator written for a mode is ModeIndicator's. Kanji is last:
+// only the options of the in-memory interface ask for it.
+enum Mode : int32_t { kModeNumeric = 1, kModeAlnum = 2, kModeByte = 3, kModeKanji = 4 };
 
 // The mode indicator of a mode (ISO/IEC 18004 Table 2): 0001 numeric, 0010
-// alphanumeric, 0100 byte.
+// alphanumeric, 0100 byte, 1000 Kanji.
 constexpr uint32_t ModeIndicator(int32_t mode) { return uint32_t{1} << (mode - 1); }
 
 // Width in bits of the character-count indicator (ISO/IEC 18004 Table 3).
 // Rows: version group (1-9, 10-26, 27-40). Columns: mode numeric,
-// alphanumeric, byte.
-inline constexpr int32_t CharCountBits[3][3] = {
-    {10, 9, 8},
-    {12, 11, 16},
-    {14, 13, 16},
+// alphanumeric, byte, Kanji.
+inline constexpr int32_t CharCountBits[3][4] = {
+    {10, 9, 8, 8},
+    {12, 11, 16, 10},
+    {14, 13, 16, 12},
 };
+
+// The other mode indicators of ISO/IEC 18004 Table 2, for the headers that
+// come before the data segments.
+inline constexpr uint32_t kStructuredAppendIndicator = 0b0011;
+inline constexpr uint32_t kEciIndicator = 0b0111;
+inline constexpr uint32_t kFnc1FirstIndicator = 0b0101;
+inline constexpr uint32_t kFnc1SecondIndicator = 0b1001;
 
 // The version group that selects the row of CharCountBits.
 constexpr int32_t VersionGroup(int32_t version) {

@@ -13,4 +13,8 @@ enum class EncodeStatus : int32_t {
     // Only from the entry points that take paths:
     kBadOutputPath,    // the bitmap's path does not fit a path field, or there is no default folder
     kUnreadableInput,  // the input's path does not fit a path field, or its file cannot be read
+    // Only from the options of the in-memory interface:
+    kBadOption,        // an option out of its range, or options that contradict each other
+    kVersionTooSmall,  // a version above the allowed range would hold the data
+    kNotShiftJis,      // all Kanji was asked for and the input is not Shift-JIS pairs
 };

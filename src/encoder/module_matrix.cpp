@@ -7,9 +7,6 @@
 #include <new>
 
 #include "encoder/capacity_tables.h"
-#include "encoder/format_info.h"
-#include "encoder/masking.h"
-#include "encoder/placement.h"
 
 bool ModuleMatrix::Allocate(int32_t newSide) {
     if (!AllocateUncleared(newSide)) return false;
@@ -117,32 +114,4 @@ void ReduceToColours(ModuleMatrix& matrix) {
     }
     for (; i < count; ++i)
         if (IsFunctionCell(cells[i])) cells[i] -= kFunctionOffset;
-}
-
-void DrawFunctionPatterns(ModuleMatrix& matrix, int32_t version, int32_t level) {
-    DrawTimingPatterns(matrix);
-    DrawFinderPatterns(matrix);
-    DrawAlignmentPatterns(matrix, VersionRowOf(version).alignmentCount);
-    WriteFormatInfo(matrix, level, 0);
-    WriteVersionInfo(matrix, version);
-}
-
-// All the memory of a build is had before anything is drawn, so a shortage
-// leaves no trace. The scratch matrix is had with the matrix, as callers have
-// always seen an encode's allocations, though the mask trials now run on bit
-// lines of their own and leave it untouched; it is released before the
-// bitmap's row buffer is had, which keeps an encode's peak at two matrices.
-bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, ModuleMatrix* matrix,
-                 int32_t* chosenMask) {
-    ModuleMatrix scratch;
-    if (!matrix->Allocate(SymbolSide(version)) || !scratch.AllocateUncleared(SymbolSide(version))) {
-        matrix->cells.reset();
-        matrix->side = 0;
-        return false;
-    }
-    DrawFunctionPatterns(*matrix, version, encoder.eccLevel);
-    PlaceCodewords(*matrix, encoder.rsBlocks, encoder.dataCodewords, encoder.eccCodewords);
-    *chosenMask = SelectMask(*matrix, encoder.eccLevel);
-    ReduceToColours(*matrix);
-    return true;
 }

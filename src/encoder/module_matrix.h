@@ -1,12 +1,12 @@
-// The module matrix of the symbol under construction, the function patterns
-// drawn on it (timing, finder and separator, alignment), and BuildMatrix,
-// which takes the matrix from an empty square to the finished symbol.
+// The module matrix of the symbol under construction and the function
+// patterns drawn on it (timing, finder and separator, alignment). The whole
+// layout of a symbol, in order, is symbol_layout.h.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/symbol_types.h"
 
 // Cell codes. Data cells hold 0 or 1 and are free for placement while below
 // 4; function cells hold their colour plus 5 and are never masked. The final
@@ -55,25 +55,5 @@ int32_t AlignmentCoordinates(int32_t side, int32_t alignmentCount, int32_t (&coo
 // finder patterns.
 void DrawAlignmentPatterns(ModuleMatrix& matrix, int32_t alignmentCount);
 
-// Every function pattern of the version, in the order a symbol is laid out:
-// timing, finders, alignment, then the format cells of the level (with mask
-// 0, reserving them until the mask is chosen) and the version information.
-void DrawFunctionPatterns(ModuleMatrix& matrix, int32_t version, int32_t level);
-
 // Turns every function cell into its colour: 5 into 0 and 6 into 1.
 void ReduceToColours(ModuleMatrix& matrix);
-
-// A finished symbol: its version, its mask and its plain colours.
-struct EncodedSymbol {
-    int32_t version = 0;
-    int32_t mask = 0;
-    ModuleMatrix matrix;
-};
-
-// Allocates *matrix (and the scratch matrix of the mask trials) and lays out
-// the symbol of the version from the encoder's codewords and block table at
-// its eccLevel: function patterns, format and version information, the
-// codewords, the chosen mask (to *chosenMask), then every cell reduced to its
-// colour. False, with nothing drawn, when memory is short.
-bool BuildMatrix(const SymbolEncoder& encoder, int32_t version, ModuleMatrix* matrix,
-                 int32_t* chosenMask);

@@ -117,3 +117,18 @@ void EncodeSegment(StreamState& state, const uint8_t* input, uint8_t* codewords)
         default: EncodeBytes(state, input, codewords); break;
     }
 }
+
+void WriteTerminatorAndPad(StreamState& state, uint8_t* codewords, int32_t capacity) {
+    constexpr uint8_t kPadCodewords[2] = {0xEC, 0x11};  // alternate, 0xEC first
+    if (state.bitCount > 0) {
+        int32_t freeBits = 8 - state.bitCount;
+        codewords[state.byteIndex] = static_cast<uint8_t>(codewords[state.byteIndex] << freeBits);
+        state.bitCount = 0;
+        ++state.byteIndex;
+        if (freeBits < 4 && state.byteIndex < capacity) ++state.byteIndex;  // a whole zero byte
+    } else if (state.byteIndex < capacity) {
+        ++state.byteIndex;  // a whole zero byte
+    }
+    for (int32_t pad = 0; state.byteIndex < capacity; pad ^= 1)
+        codewords[state.byteIndex++] = kPadCodewords[pad];
+}

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/symbol_types.h"
 
 // Appends the low bitCount bits of value (1 to 16 of them) to codewords at the
 // stream position and advances it. No bound is checked: the version chosen
@@ -19,3 +19,8 @@ void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords);
 
 // The encoder of state.mode.
 void EncodeSegment(StreamState& state, const uint8_t* input, uint8_t* codewords);
+
+// The terminator (four zero bits, fewer where the capacity ends), zero bits
+// to the next byte boundary, then pad codewords 0xEC, 0x11, ... up to the
+// capacity in codewords.
+void WriteTerminatorAndPad(StreamState& state, uint8_t* codewords, int32_t capacity);

@@ -116,6 +116,8 @@ int32_t SegmentBits(int32_t mode, int32_t length, int32_t versionGroup) {
         }
         case kModeAlnum:
             return header + 11 * (length / 2) + 6 * (length % 2);
+        case kModeKanji:
+            return header + 13 * (length / 2);  // two bytes a character
         default:
             return header + 8 * length;
     }

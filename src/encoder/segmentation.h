@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "encoder/capacity_tables.h"
-#include "encoder/symbol_encoder.h"
+#include "encoder/symbol_types.h"
 
 // True for the 45 characters of the alphanumeric mode (digits included).
 inline bool IsAlnumChar(uint8_t byte) { return AlnumValue[byte] >= 0; }

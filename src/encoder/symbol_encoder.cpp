@@ -6,16 +6,10 @@
 
 #include "encoder/bitmap_writer.h"
 #include "encoder/capacity_tables.h"
-#include "encoder/module_matrix.h"
+#include "encoder/symbol_layout.h"
 #include "encoder/reed_solomon.h"
 #include "encoder/segment_encoders.h"
 #include "encoder/segmentation.h"
-
-namespace {
-
-constexpr uint8_t kPadCodewords[2] = {0xEC, 0x11};  // alternate, 0xEC first
-
-}  // namespace
 
 EccLevel EccLevelFromSetting(int32_t eccSetting) {
     switch (eccSetting) {
@@ -59,10 +53,11 @@ EncodeStatus SymbolEncoder::EncodeToMatrix(int32_t length, EncodedSymbol* symbol
     StreamState state{};
     state.versionGroup = VersionGroup(version);
     WriteSegments(state, length);
-    WriteTerminatorAndPad(state, VersionRowOf(version).dataCapacity[eccLevel]);
+    WriteTerminatorAndPad(state, dataCodewords, VersionRowOf(version).dataCapacity[eccLevel]);
     BuildRsBlocks(rsBlocks, version, eccLevel);
     ComputeEcc(rsBlocks, dataCodewords, eccCodewords);
-    if (!BuildMatrix(*this, version, &symbol->matrix, &symbol->mask)) return EncodeStatus::kNoMemory;
+    if (!BuildMatrix(version, eccLevel, rsBlocks, dataCodewords, eccCodewords, kChooseMask,
+                     &symbol->matrix, &symbol->mask)) return EncodeStatus::kNoMemory;
     symbol->version = version;
     return EncodeStatus::kEncoded;
 }
@@ -89,20 +84,4 @@ void SymbolEncoder::WriteSegments(StreamState& state, int32_t length) {
         EncodeSegment(state, inputBytes, dataCodewords);
         state.start += state.length;
     }
-}
-
-// The terminator (four zero bits, fewer where the capacity ends), zero bits
-// to the next byte boundary, then pad codewords up to the capacity.
-void SymbolEncoder::WriteTerminatorAndPad(StreamState& state, int32_t capacity) {
-    if (state.bitCount > 0) {
-        int32_t freeBits = 8 - state.bitCount;
-        dataCodewords[state.byteIndex] = static_cast<uint8_t>(dataCodewords[state.byteIndex] << freeBits);
-        state.bitCount = 0;
-        ++state.byteIndex;
-        if (freeBits < 4 && state.byteIndex < capacity) ++state.byteIndex;  // a whole zero byte
-    } else if (state.byteIndex < capacity) {
-        ++state.byteIndex;  // a whole zero byte
-    }
-    for (int32_t pad = 0; state.byteIndex < capacity; pad ^= 1)
-        dataCodewords[state.byteIndex++] = kPadCodewords[pad];
 }

@@ -6,37 +6,9 @@
 
 #include "encoder/encode_status.h"
 #include "encoder/path_field_size.h"
+#include "encoder/symbol_types.h"
 
 struct EncodedSymbol;
-
-// The error-correction level as an index. This order (not L, M, Q, H) selects
-// every per-level column of the version table.
-enum EccLevel : int32_t { kLevelM = 0, kLevelL = 1, kLevelQ = 2, kLevelH = 3 };
-
-// One Reed-Solomon block of the current symbol.
-struct RsBlock {
-    int32_t dataCount;   // data codewords in the block
-    int32_t eccCount;    // error-correction codewords in the block
-    int32_t dataOffset;  // index of its first data codeword in dataCodewords
-    int32_t eccOffset;   // index of its first error-correction codeword in eccCodewords
-};
-
-inline constexpr int kMaxInputBytes = 7089;     // the most any entry point hands over
-inline constexpr int kMaxDataCodewords = 2956;  // version 40 at level L
-inline constexpr int kMaxEccCodewords = 2430;   // version 40 at level H
-inline constexpr int kMaxRsBlocks = 81;         // version 40 at level H
-inline constexpr int kMaxModuleCount = 177 * 177;  // the cells of a version-40 symbol
-
-// The cursor of one encode: the current segment and the write position of the
-// bit stream in dataCodewords, which holds 8 * byteIndex + bitCount bits.
-struct StreamState {
-    int32_t mode;          // current segment, a Mode: 1 numeric, 2 alphanumeric, 3 byte
-    int32_t start;         // index in the input of the segment's first byte
-    int32_t length;        // bytes in the segment; 0 when no input is left
-    int32_t byteIndex;     // the byte of dataCodewords being filled
-    int32_t bitCount;      // bits already in that byte, 0 to 7, in its low bits
-    int32_t versionGroup;  // 0 for versions 1-9, 1 for 10-26, 2 for 27-40
-};
 
 // The level of an ECCLevel setting: 7 gives L, 25 Q, 30 H, any other value M.
 EccLevel EccLevelFromSetting(int32_t eccSetting);
@@ -90,7 +62,6 @@ private:
     void ClearWorkingState();
     void Remember(const EncodedSymbol& symbol);
     void WriteSegments(StreamState& state, int32_t length);
-    void WriteTerminatorAndPad(StreamState& state, int32_t capacity);
 
     int32_t lastVersion_ = 0;
     int32_t lastMask_ = 0;

@@ -45,7 +45,24 @@ text x -o|2|option '-o' needs a value
 text x --output=|2|option '--output' needs a file name, or - for standard output
 text x --show=yes|2|option '--show' takes no value
 text x y|2|unexpected argument 'y'
-text|2|'text' needs its TEXT
+file|2|'file' needs its PATH
+text x --strict-version|2|'--strict-version' needs the version: give -v N
+text x -S|2|'-S' needs the largest version of its symbols: give -v N
+text x -8 -k|2|'-8' (bytes only) and '-k' (Kanji) contradict each other
+text x -8 --smallest|2|'-8' (bytes only) and '--smallest' contradict each other
+text x -M --rmqr|2|'-M' (Micro QR) and '--rmqr' name two kinds of symbol
+text x -S -v 5 -o -|2|'-S' writes several files and cannot write to standard output: give -o NAME
+text x -S -v 5 -t UTF8 -o x.txt|2|'-S' writes image files: give -t BMP, PNG or SVG
+pack --text x -v 3|2|the symbol options (-v, -8, -k, -M, -S, --mask, --eci, --gs1, --boost, --smallest, --rmqr) are for 'text' and 'file'
+text x -v 41|2|option '--symversion' takes 1 to 40 (the version), not '41'
+text x --mask 8|2|option '--mask' takes 0 to 7 (the mask), not '8'
+text x --eci latin|2|option '--eci' takes utf8, none or a designator 0 to 999999, not 'latin'
+text x --rmqr=big|2|option '--rmqr' takes HxW (e.g. 13x43), not 'big'
+text x -M|1|no symbol: kind of symbol not supported
+text x --rmqr=13x43|1|no symbol: kind of symbol not supported
+text x --rmqr 13x43|1|no symbol: kind of symbol not supported
+text x --rmqr y|2|unexpected argument 'y'
+text "\$long_h" -v 2 --strict-version|1|no symbol: too long for the versions allowed
 text x --bogus|2|unknown option '--bogus'
 text x -q|2|unknown option '-q'
 frobnicate|2|unknown command 'frobnicate'
@@ -84,6 +101,45 @@ printf 'a\0b' | "$palvix" file - -o - >stdin-file.bmp || fail "file -"
 cmp -s stdin-file.bmp named-file.bmp || fail "file - is not the same symbol as the file"
 "$palvix" text a -o - >a.bmp
 ! cmp -s a.bmp named-file.bmp || fail "file - stopped at the zero byte"
+
+# With no TEXT, text reads standard input, as qrencode does.
+printf 'piped in' | "$palvix" text -o piped.bmp >/dev/null || fail "text without TEXT"
+[ "$(decode_bitmap piped.bmp)" = "piped in" ] || fail "text without TEXT does not read standard input"
+
+# The symbol options: each symbol reads back, --info says what was chosen.
+#   options | text | a line --info must print
+while IFS='|' read -r options text info; do
+  # shellcheck disable=SC2086
+  out=$("$palvix" text "$text" $options -m 4 -s 4 -o opt.bmp --info) || fail "palvix text $options"
+  [[ $out == *"$info"* ]] || fail "--info of $options said: $out"
+  [ "$(decode_bitmap opt.bmp)" = "$text" ] || fail "'$text' with $options does not read back"
+done <<'TABLE'
+-v 5|HELLO|version:   5 (37 x 37 modules)
+-v 3 --strict-version -l Q|HELLO|version:   3 (29 x 29 modules)
+-v 3 --strict-version -l Q|HELLO|level:     Q
+--mask 6|HELLO|mask:      6
+-8|12345|segments:  byte 5
+--smallest|a1234567b|segments:  byte 1, numeric 7, byte 1
+--boost -l L|HI|level:     H
+--eci utf8|Grüße|segments:  byte 7
+--gs1|0103453120000011|segments:  numeric 16
+--smallest|HELLO|kind:      QR
+TABLE
+
+# -S splits over symbols named as qrencode names them, which read back in order,
+# and --info gives each one's place.
+out=$("$palvix" text "$(head -c 100 /dev/zero | tr '\0' q)" -S -v 1 -o seq.bmp --info) || fail "-S --info"
+[[ $out == *"sequence:  1 of "*", parity 0x"* ]] || fail "-S --info said: $out"
+head -c 600 /dev/zero | tr '\0' q >long.txt
+"$palvix" file long.txt -S -v 5 -m 4 -s 4 -o part.bmp >parts.list || fail "-S"
+[ "$(cat parts.list)" = "$(printf 'part-%02d.bmp\n' $(seq 1 8))" ] || fail "-S wrote: $(cat parts.list)"
+# zbar leaves structured append out; zxing-cpp 3 reads each part with its place.
+# shellcheck disable=SC2046
+node "$(dirname "$0")/../oracle/zxing/decode.mjs" --tsv $(cat parts.list) >parts.tsv || fail "zxing-wasm on the parts"
+[ "$(cut -f7,8 parts.tsv | tr '\t\n' ', ')" = "8,0 8,1 8,2 8,3 8,4 8,5 8,6 8,7 " ] ||
+  fail "the parts' places read: $(cut -f7,8 parts.tsv | tr '\n' ' ')"
+[ "$(cut -f5 parts.tsv | tr -d '\n')" = "$(od -An -tx1 -v long.txt | tr -d ' \n')" ] ||
+  fail "the parts of -S do not read back as the file"
 
 # The default BMP is the library's own bitmap, byte for byte, with the level
 # and scale from the settings file or from the options.
@@ -192,6 +248,7 @@ info=$("$palvix" text "HELLO WORLD 1234567890" -l Q --info -o info.bmp) || fail 
 version_line=$(grep '^version:' <<<"$info")
 [[ $version_line =~ ^version:\ +([0-9]+)\ \( ]] || fail "no version in: $info"
 [ "$(width info.bmp)" = $(( 4 * BASH_REMATCH[1] + 17 )) ] || fail "--info version does not match the bitmap"
+grep -qx 'kind: *QR' <<<"$info" || fail "--info kind: $info"
 grep -qx 'level: *Q' <<<"$info" || fail "--info level: $info"
 grep -qE '^mask: +[0-7]$' <<<"$info" || fail "--info mask: $info"
 grep -qx 'segments: *alphanumeric 12, numeric 10' <<<"$info" || fail "--info segments: $info"

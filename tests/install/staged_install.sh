@@ -27,7 +27,7 @@ expect_files "$root" \
 soname=$(objdump -p "$root/$lib/libpalvix.so.$version" | awk '$1 == "SONAME" { print $2 }')
 [ "$soname" = libpalvix.so.1 ] || fail "soname is '$soname'"
 exported=$(nm -D --defined-only "$root/$lib/libpalvix.so.$version" | awk '$2 == "T" { print $3 }' | LC_ALL=C sort | tr '\n' ' ')
-[ "$exported" = "CloseRead EnQrText InitRead MakeQrCode Palvix PalvixFreeString PalvixStringLength SetQrConFile palvix_dots_per_module palvix_encode palvix_free palvix_ports_at palvix_ports_count palvix_ports_free palvix_ports_list palvix_reader_close palvix_reader_describe palvix_reader_open palvix_reader_options_init palvix_reader_write palvix_symbol_bmp palvix_symbol_free palvix_symbol_mask palvix_symbol_module palvix_symbol_side palvix_symbol_version " ] ||
+[ "$exported" = "CloseRead EnQrText InitRead MakeQrCode Palvix PalvixFreeString PalvixStringLength SetQrConFile palvix_dots_per_module palvix_encode palvix_encode_symbols palvix_encode_with_options palvix_free palvix_options_init palvix_ports_at palvix_ports_count palvix_ports_free palvix_ports_list palvix_reader_close palvix_reader_describe palvix_reader_open palvix_reader_options_init palvix_reader_write palvix_symbol_bmp palvix_symbol_free palvix_symbol_height palvix_symbol_kind palvix_symbol_level palvix_symbol_mask palvix_symbol_module palvix_symbol_segment palvix_symbol_segment_count palvix_symbol_sequence palvix_symbol_side palvix_symbol_version palvix_symbol_width palvix_symbols_at palvix_symbols_count palvix_symbols_free " ] ||
   fail "exported functions: $exported"
 
 grep -qx "prefix=/usr/local" "$root/$lib/pkgconfig/palvix.pc" || fail "palvix.pc does not name the prefix"

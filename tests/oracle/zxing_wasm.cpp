@@ -64,14 +64,15 @@ std::vector<std::vector<ZxingSymbol>> ReadWithZxingWasm(const std::vector<Module
     std::string line;
     while (std::getline(lines, line)) {
         std::vector<std::string> fields = SplitTabs(line);
-        if (fields.size() != 9) {
+        if (fields.size() != 11) {
             ADD_FAILURE() << "unexpected decoder line: " << line;
             continue;
         }
         size_t index = std::stoul(fields[0]);
         if (index >= found.size()) continue;
         found[index].push_back(ZxingSymbol{fields[1], fields[2], fields[3], FromHex(fields[4]), fields[5],
-                                           std::stoi(fields[6]), std::stoi(fields[7]), fields[8]});
+                                           std::stoi(fields[6]), std::stoi(fields[7]), fields[8], fields[9] == "1",
+                                           FromHex(fields[10])});
     }
     return found;
 }

@@ -19,6 +19,8 @@ struct ZxingSymbol {
     int32_t sequenceSize = -1;         // structured append: the number of symbols, or -1
     int32_t sequenceIndex = -1;        // and this one's position from 0
     std::string sequenceId;            // and the parity, as zxing gives it
+    bool hasEci = false;               // an ECI designator was read
+    std::string bytesEci;              // the content in the ECI protocol: "]Q2\\000026..." with ECI
 };
 
 // A module grid: one string per row, '1' dark and '0' light, width may differ

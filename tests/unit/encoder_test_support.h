@@ -12,6 +12,7 @@
 #include "encoder/capacity_tables.h"
 #include "encoder/format_info.h"
 #include "encoder/module_matrix.h"
+#include "encoder/symbol_layout.h"
 #include "encoder/symbol_encoder.h"
 
 // Block records compare and print field by field in expectations.

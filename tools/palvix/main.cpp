@@ -16,6 +16,7 @@
 #include "options.h"
 #include "ports_command.h"
 #include "print_size.h"
+#include "options_encode.h"
 #include "send_command.h"
 #include "symbol_drawing.h"
 #include "symbol_report.h"
@@ -129,6 +130,9 @@ int RunEncode(const Options& options) {
     static QrEncoder encoder;  // about 13 KB of fixed buffers
     std::string error;
     if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
+    if (options.symbol.Any())
+        return RunEncodeWithSymbolOptions(options, LevelName(EccLevelFromSetting(encoder.eccSetting))[0],
+                                          encoder.scale);
     Input input;
     if (!Gather(encoder, options, &input, &error)) return Fail(error, 1);
     int32_t level = EccLevelFromSetting(encoder.eccSetting);
@@ -138,17 +142,8 @@ int RunEncode(const Options& options) {
         return Fail(ExplainFailure(status, encoder.inputBytes, input.taken, level, input.given, input.what), 1);
 
     DrawStyle style;
-    style.scale = encoder.scale;
-    style.margin = *options.margin;
-    style.invert = options.invert;
-    style.dpi = options.dpi.value_or(0);
-    style.foreground = options.foreground;
-    style.background = options.background;
-    style.level = LevelName(level)[0];
-    if (options.lengthMm && !DotsPerModuleForLength(options, grid.side, style.margin, &style.scale, &error))
-        return Fail(error, 1);
+    if (!StyleOf(options, grid.side, encoder.scale, LevelName(level)[0], &style, &error)) return Fail(error, 1);
     bool toStandardOutput = options.outputPath == "-";
-    style.colour = options.type == OutputType::kUtf8 && toStandardOutput && StandardOutputIsTerminal();
     if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
     std::string bytes;
     SymbolData data{encoder.inputBytes, input.taken};

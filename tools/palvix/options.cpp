@@ -52,8 +52,8 @@ const char kUsage[] =
     "  --config FILE       read ECCLevel and Scale from section [QR] of FILE\n"
     "  --show              also draw the symbol on standard output (UTF8)\n"
     "  --invert            draw light modules dark and dark ones light\n"
-    "  --info              print version, level, mask, segments and data bits, and\n"
-    "                      the module's size (in dots and mm with --dpi)\n"
+    "  --info              print kind, version, level, mask, segments and data bits,\n"
+    "                      and the module's size (in dots and mm with --dpi)\n"
     "\n"
     "types (default output: TempQr.EXT here; standard output for text and printers),\n"
     "each with an example after palvix text Hi:\n"
@@ -75,6 +75,24 @@ const char kUsage[] =
     "  TSPL-NATIVE    the printer's QR code (QRCODE)      -t TSPL-NATIVE -s 6\n"
     "  A raster prints exactly this symbol; a NATIVE command makes the printer encode\n"
     "  the same data itself (same level and module size; version and mask its own).\n"
+    "\n"
+    "symbol options (text and file; qrencode's where it has them):\n"
+    "  -v, --symversion N  the lowest version, 1 to 40 (default: the smallest that\n"
+    "                      holds the data)\n"
+    "  --strict-version    exactly the version of -v, or fail\n"
+    "  -8, --8bit          the whole input as one byte segment\n"
+    "  -k, --kanji         Shift-JIS pairs in Kanji mode where that is shorter\n"
+    "  -M, --micro         Micro QR Code (not in this build yet)\n"
+    "  --rmqr [HxW]        rectangular Micro QR Code (not in this build yet)\n"
+    "  -S, --structured    split the data over up to 16 symbols of version -v at\n"
+    "                      most, written as NAME-01.EXT, NAME-02.EXT, ...\n"
+    "  --mask N            the data mask 0 to 7 (default: the best by its score)\n"
+    "  --eci utf8|none|N   ECI header: UTF-8 (when the text is UTF-8 with a\n"
+    "                      non-ASCII character), none, or the designator N\n"
+    "  --gs1               FNC1 in first position: the data is a GS1 element string\n"
+    "  --boost             the highest level the chosen version still holds\n"
+    "  --smallest          the segments of fewest bits (default: the exports')\n"
+    "  with no TEXT, 'palvix text' reads the text from standard input.\n"
     "\n"
     "UTF8 draws light modules as blocks (light text on a dark terminal); UTF8 sets\n"
     "its colours on a terminal only, ANSI and ANSIUTF8 always. ASCII draws a dark\n"
@@ -157,6 +175,15 @@ bool ParseInteger(const std::string& text, int* value) {
         return false;
     *value = static_cast<int>(parsed);
     return true;
+}
+
+// HxW in modules, e.g. 13x43.
+bool IsModuleSize(const std::string& word) {
+    std::size_t x = word.find_first_of("xX");
+    auto digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return x != std::string::npos && digits(word.substr(0, x)) && digits(word.substr(x + 1));
 }
 
 std::string Upper(std::string text) {
@@ -270,6 +297,7 @@ struct OptionSpec {
     std::vector<std::string> names;
     std::function<bool(Options&, const std::string& value, std::string* error)> take;
     bool* (*flag)(Options&) = nullptr;
+    bool valueOptional = false;  // --name alone takes "", --name=VALUE the value
 };
 
 bool TakeNumber(const std::string& option, const std::string& value, int low, int high,
@@ -386,6 +414,46 @@ const std::vector<OptionSpec>& OptionTable() {
         {0, {"--show"}, nullptr, [](Options& o) { return &o.show; }},
         {0, {"--invert"}, nullptr, [](Options& o) { return &o.invert; }},
         {0, {"--info"}, nullptr, [](Options& o) { return &o.info; }},
+        {'v', {"--symversion"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--symversion", v, 1, 40, "(the version)", &n, error)) return false;
+             o.symbol.version = n;
+             return true;
+         }},
+        {0, {"--strict-version"}, nullptr, [](Options& o) { return &o.symbol.strictVersion; }},
+        {'8', {"--8bit"}, nullptr, [](Options& o) { return &o.symbol.eightBit; }},
+        {'k', {"--kanji"}, nullptr, [](Options& o) { return &o.symbol.kanji; }},
+        {'M', {"--micro"}, nullptr, [](Options& o) { return &o.symbol.micro; }},
+        {0, {"--rmqr"},
+         [](Options& o, const std::string& v, std::string* error) {
+             o.symbol.rmqr = true;
+             o.symbol.rmqrSize = v;
+             bool fine = v.empty() || IsModuleSize(v);
+             if (!fine) *error = "option '--rmqr' takes HxW (e.g. 13x43), not '" + v + "'";
+             return fine;
+         },
+         nullptr, true},
+        {'S', {"--structured"}, nullptr, [](Options& o) { return &o.symbol.structured; }},
+        {0, {"--mask"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (!TakeNumber("--mask", v, 0, 7, "(the mask)", &n, error)) return false;
+             o.symbol.mask = n;
+             return true;
+         }},
+        {0, {"--eci"},
+         [](Options& o, const std::string& v, std::string* error) {
+             int n = 0;
+             if (Upper(v) == "UTF8" || Upper(v) == "UTF-8") o.symbol.eci = kEciUtf8;
+             else if (Upper(v) == "NONE") o.symbol.eci = kEciNone;
+             else if (ParseInteger(v, &n) && n >= 0 && n <= 999999) o.symbol.eci = n;
+             else *error = "option '--eci' takes utf8, none or a designator 0 to 999999, not '" + v + "'";
+             return o.symbol.eci.has_value();
+         }},
+        {0, {"--gs1"}, nullptr, [](Options& o) { return &o.symbol.gs1; }},
+        {0, {"--boost"}, nullptr, [](Options& o) { return &o.symbol.boost; }},
+        {0, {"--smallest"}, nullptr, [](Options& o) { return &o.symbol.smallest; }},
     };
     return kTable;
 }
@@ -462,6 +530,12 @@ bool ParseEncodeArguments(int argc, char** argv, int first, Options* options,
             *spec->flag(*options) = true;
             continue;
         }
+        if (!valueAttached && spec->valueOptional) {
+            // --rmqr 13x43 as well as --rmqr=13x43; any other next word is not its value
+            if (i + 1 < argc && IsModuleSize(argv[i + 1])) value = argv[++i];
+            if (!spec->take(*options, value, error)) return false;
+            continue;
+        }
         if (!valueAttached) {
             if (i + 1 >= argc) {
                 *error = "option '" + name + "' needs a value";
@@ -519,6 +593,34 @@ bool ChooseBatchType(Options* options, std::string* error) {
     return false;
 }
 
+// The symbol options that cannot go together, each one clear line.
+bool CheckSymbolChoices(const Options& options, std::string* error) {
+    const SymbolChoices& symbol = options.symbol;
+    const struct {
+        bool wrong;
+        const char* message;
+    } kRules[] = {
+        {symbol.Any() && options.command == Command::kPack,
+         "the symbol options (-v, -8, -k, -M, -S, --mask, --eci, --gs1, --boost, --smallest, "
+         "--rmqr) are for 'text' and 'file'"},
+        {symbol.strictVersion && !symbol.version, "'--strict-version' needs the version: give -v N"},
+        {symbol.structured && !symbol.version, "'-S' needs the largest version of its symbols: give -v N"},
+        {symbol.eightBit && symbol.kanji, "'-8' (bytes only) and '-k' (Kanji) contradict each other"},
+        {symbol.eightBit && symbol.smallest, "'-8' (bytes only) and '--smallest' contradict each other"},
+        {symbol.micro && symbol.rmqr, "'-M' (Micro QR) and '--rmqr' name two kinds of symbol"},
+        {symbol.structured && (symbol.micro || symbol.rmqr), "'-S' makes QR Code symbols only"},
+        {symbol.structured && options.outputPath == "-",
+         "'-S' writes several files and cannot write to standard output: give -o NAME"},
+        {symbol.structured && IsTextType(options.type), "'-S' writes image files: give -t BMP, PNG or SVG"},
+    };
+    for (const auto& rule : kRules)
+        if (rule.wrong) {
+            *error = rule.message;
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 std::optional<int> LevelSetting(const std::string& value) { return LevelSettingNamed(value); }
@@ -543,6 +645,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     if (!ParseEncodeArguments(argc, argv, 2, &options, &operands, error)) return std::nullopt;
     if (options.command == Command::kHelp) return options;
     std::size_t wanted = options.command == Command::kPack ? 0 : 1;
+    if (options.command == Command::kText && operands.empty()) operands.push_back("-");  // as qrencode
     if (operands.size() < wanted) {
         *error = std::string("'") + argv[1] + "' needs its " +
                  (options.command == Command::kText ? "TEXT" : options.command == Command::kBatch ? "FILE of records (- for standard input)" : "PATH");
@@ -559,5 +662,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     // A symbol sized for printing gets its quiet zone, a BMP too.
     if (!options.margin) options.margin = options.dpi ? 4 : DefaultMargin(options.type);
     if (!CheckPrintOptions(options, error)) return std::nullopt;
+    if (!CheckSymbolChoices(options, error)) return std::nullopt;
     return options;
 }

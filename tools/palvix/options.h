@@ -35,6 +35,33 @@ struct Colour {
 inline constexpr Colour kBlack{0, 0, 0, 255};
 inline constexpr Colour kWhite{255, 255, 255, 255};
 
+// What qrencode's symbol options ask for (text and file); none given: the
+// exports' own symbol.
+struct SymbolChoices {
+    std::optional<int> version;  // -v: the lowest version
+    bool strictVersion = false;  // --strict-version: exactly -v
+    bool eightBit = false;       // -8: one byte segment
+    bool kanji = false;          // -k: Shift-JIS pairs in Kanji mode
+    bool micro = false;          // -M, --micro
+    bool rmqr = false;           // --rmqr[=HxW]
+    std::string rmqrSize;        // HxW, empty for the smallest
+    bool structured = false;     // -S: NAME-01.EXT, NAME-02.EXT, ...
+    std::optional<int> mask;     // --mask N
+    std::optional<int> eci;      // --eci: kEciNone, kEciUtf8 or a designator 0-999999
+    bool gs1 = false;            // --gs1: FNC1 in first position
+    bool boost = false;          // --boost
+    bool smallest = false;       // --smallest
+
+    bool Any() const {
+        return version || strictVersion || eightBit || kanji || micro || rmqr || structured || mask ||
+               eci || gs1 || boost || smallest;
+    }
+};
+
+// --eci values other than a designator.
+inline constexpr int kEciNone = -1;
+inline constexpr int kEciUtf8 = -2;
+
 struct Options {
     Command command = Command::kHelp;
     std::string text;       // palvix text TEXT ("-" reads standard input)
@@ -63,6 +90,7 @@ struct Options {
     std::string dataColumn, levelColumn;
     std::optional<int> jobs;
     bool typeGiven = false;
+    SymbolChoices symbol;
 };
 
 // The ECCLevel setting (7, 15, 25 or 30) of a level as -l takes it: L, M, Q,

@@ -1,7 +1,8 @@
 // Reads symbols with zxing-cpp 3 (the zxing-wasm package), offline from the
 // package's own .wasm file, and prints one JSON line per input file:
 //   {"file": ..., "symbols": [{format, version, ecLevel, bytes (hex), text,
-//     symbologyIdentifier, sequenceSize, sequenceIndex, sequenceId}, ...]}
+//     symbologyIdentifier, sequenceSize, sequenceIndex, sequenceId, hasECI,
+//     bytesECI (hex)}, ...]}
 //
 //   node decode.mjs FILE...            image files (PNG, BMP, ...)
 //   node decode.mjs --modules FILE...  module grids: one text row per line,
@@ -11,7 +12,8 @@
 //   --tsv (before the files)           instead of JSON, one line per symbol:
 //                                      file number from 0, format, version,
 //                                      ecLevel, bytes (hex), symbologyIdentifier,
-//                                      sequenceSize, sequenceIndex, sequenceId
+//                                      sequenceSize, sequenceIndex, sequenceId,
+//                                      hasECI (1 or 0), bytesECI (hex)
 //
 // zxing reports no mask; compare modules for that.
 import { readFileSync } from "node:fs";
@@ -74,6 +76,8 @@ for (const [index, file] of files.entries()) {
       sequenceSize: result.sequenceSize,
       sequenceIndex: result.sequenceIndex,
       sequenceId: result.sequenceId,
+      hasECI: result.hasECI,
+      bytesECI: Buffer.from(result.bytesECI).toString("hex"),
     }));
   if (!tsv) {
     process.stdout.write(JSON.stringify({ file, symbols }) + "\n");
@@ -81,7 +85,8 @@ for (const [index, file] of files.entries()) {
   }
   for (const symbol of symbols) {
     const fields = [index, symbol.format, symbol.version, symbol.ecLevel, symbol.bytes,
-      symbol.symbologyIdentifier, symbol.sequenceSize, symbol.sequenceIndex, symbol.sequenceId];
+      symbol.symbologyIdentifier, symbol.sequenceSize, symbol.sequenceIndex, symbol.sequenceId,
+      symbol.hasECI ? 1 : 0, symbol.bytesECI];
     process.stdout.write(fields.join("\t") + "\n");
   }
 }

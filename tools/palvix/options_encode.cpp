@@ -1,0 +1,156 @@
+#include "options_encode.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_arguments.h"
+#include "file_access.h"
+#include "module_grid.h"
+#include "palvix.hpp"
+#include "print_size.h"
+
+namespace {
+
+// The most a sequence of 16 symbols holds: 7089 digits each.
+constexpr std::size_t kMostSequenceBytes = 16 * 7089;
+
+palvix::Options OptionsOf(const SymbolChoices& symbol, char level) {
+    palvix::Options options;
+    options.Level(level);
+    if (symbol.micro) options.Kind(PALVIX_KIND_MICRO_QR);
+    if (symbol.rmqr) options.Kind(PALVIX_KIND_RMQR);
+    if (!symbol.rmqrSize.empty()) {  // HxW, checked by the parser
+        std::size_t x = symbol.rmqrSize.find_first_of("xX");
+        options.RmqrSize(std::atoi(symbol.rmqrSize.substr(0, x).c_str()),
+                         std::atoi(symbol.rmqrSize.substr(x + 1).c_str()));
+    }
+    if (symbol.version) options.Versions(*symbol.version, symbol.strictVersion || symbol.structured ? *symbol.version : 40);
+    if (symbol.eightBit) options.Segmentation(PALVIX_SEGMENTATION_BYTES);
+    if (symbol.smallest || symbol.kanji) options.Segmentation(PALVIX_SEGMENTATION_SMALLEST);
+    if (symbol.kanji) options.Kanji(PALVIX_KANJI_WHERE_SHORTER);
+    if (symbol.mask) options.Mask(*symbol.mask);
+    if (symbol.eci) {
+        if (*symbol.eci == kEciUtf8) options.Eci(PALVIX_ECI_UTF8_WHEN_NEEDED);
+        else if (*symbol.eci >= 0) options.Eci(PALVIX_ECI_DESIGNATOR, *symbol.eci);
+    }
+    if (symbol.gs1) options.Fnc1(PALVIX_FNC1_FIRST);
+    if (symbol.boost) options.Boost();
+    if (symbol.structured) options.StructuredAppend();
+    return options;
+}
+
+bool GatherBytes(const Options& options, std::string* bytes, std::string* error) {
+    std::size_t limit = options.symbol.structured ? kMostSequenceBytes : 7089;
+    uint64_t size = 0;
+    if (options.command == Command::kText && options.text != "-") {
+        *bytes = options.text;
+        return true;
+    }
+    bool text = options.command == Command::kText;
+    if (!ReadInputFile(text ? "-" : options.inputPath, limit + 1, bytes, &size, error)) return false;
+    std::size_t zero = bytes->find('\0');
+    if (text && zero != std::string::npos) {
+        *error = "standard input holds a zero byte (at offset " + std::to_string(zero) +
+                 "), which would end the text there; 'palvix file -' encodes bytes as they are";
+        return false;
+    }
+    return true;
+}
+
+ModuleGrid GridOf(const palvix::Symbol& symbol) {
+    ModuleGrid grid;
+    grid.side = symbol.Width();
+    grid.version = symbol.Version();
+    grid.mask = symbol.Mask();
+    grid.modules.resize(static_cast<std::size_t>(grid.side) * static_cast<std::size_t>(grid.side));
+    for (int y = 0; y < grid.side; ++y)
+        for (int x = 0; x < grid.side; ++x)
+            grid.modules[static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.side) + x] = symbol.Dark(x, y);
+    return grid;
+}
+
+const char* ModeName(int mode) {
+    switch (mode) {
+        case PALVIX_MODE_NUMERIC: return "numeric";
+        case PALVIX_MODE_ALPHANUMERIC: return "alphanumeric";
+        case PALVIX_MODE_KANJI: return "kanji";
+        default: return "byte";
+    }
+}
+
+const char* KindName(PalvixKind kind) {
+    switch (kind) {
+        case PALVIX_KIND_MICRO_QR: return "Micro QR";
+        case PALVIX_KIND_RMQR: return "rMQR";
+        default: return "QR";
+    }
+}
+
+// The same lines as the exports' symbol gets from --info, and its place in
+// a sequence.
+void PrintInfo(const palvix::Symbol& symbol, std::FILE* out) {
+    std::fprintf(out, "kind:      %s\n", KindName(symbol.Kind()));
+    std::fprintf(out, "version:   %d (%d x %d modules)\n", symbol.Version(), symbol.Width(), symbol.Height());
+    std::fprintf(out, "level:     %c\n", symbol.Level());
+    std::fprintf(out, "mask:      %d\n", symbol.Mask());
+    std::string segments;
+    for (const palvix::Segment& segment : symbol.Segments()) {
+        segments += segments.empty() ? " " : ", ";
+        segments += std::string(ModeName(segment.mode)) + " " + std::to_string(segment.characters);
+    }
+    std::fprintf(out, "segments: %s\n", segments.c_str());
+    if (auto place = symbol.Sequence())
+        std::fprintf(out, "sequence:  %d of %d, parity 0x%02X\n", place->position + 1, place->total, place->parity);
+}
+
+// NAME-01.EXT for the first of a sequence, as qrencode names them.
+std::string SequencePath(const std::string& path, int position) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%02d", position + 1);
+    std::size_t slash = path.find_last_of("/\\");
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+}  // namespace
+
+bool StyleOf(const Options& options, int side, int scale, char level, DrawStyle* style, std::string* error) {
+    style->scale = scale;
+    style->margin = *options.margin;
+    style->invert = options.invert;
+    style->dpi = options.dpi.value_or(0);
+    style->foreground = options.foreground;
+    style->background = options.background;
+    style->level = level;
+    style->colour = options.type == OutputType::kUtf8 && options.outputPath == "-" && StandardOutputIsTerminal();
+    return !options.lengthMm || DotsPerModuleForLength(options, side, style->margin, &style->scale, error);
+}
+
+int RunEncodeWithSymbolOptions(const Options& options, char level, int scale) {
+    std::string bytes, error;
+    if (!GatherBytes(options, &bytes, &error)) return Fail(error, 1);
+    auto made = palvix::Symbol::EncodeSequence(bytes, OptionsOf(options.symbol, level));
+    if (!made) return Fail(std::string("no symbol: ") + palvix::Describe(made.status()), 1);
+
+    bool toStandardOutput = options.outputPath == "-";
+    if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
+    std::FILE* report = toStandardOutput ? stderr : stdout;
+    SymbolData data{reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size())};
+    for (const palvix::Symbol& symbol : *made) {
+        std::string drawn;
+        ModuleGrid grid = GridOf(symbol);
+        DrawStyle style;
+        if (!StyleOf(options, grid.side, scale, symbol.Level(), &style, &error)) return Fail(error, 1);
+        if (!DrawSymbol(grid, data, options.type, style, &drawn, &error)) return Fail(error, 1);
+        std::string path = symbol.Sequence() ? SequencePath(options.outputPath, symbol.Sequence()->position)
+                                              : options.outputPath;
+        if (!WriteOutputFile(path, drawn, &error)) return Fail(error, 1);
+        if (!toStandardOutput) std::printf("%s\n", path.c_str());
+        if (options.info) PrintInfo(symbol, report);
+    }
+    return 0;
+}

@@ -395,10 +395,19 @@ int32_t PenaltyOf(const BitLines& rows, const Columns& columns, int32_t limit) {
 }
 
 // The whole computation inlined into one function built for the extended
-// instructions, so that every count and shift in it can use them.
+// instructions, so that every count and shift in it can use them. On x86
+// (64-bit and 32-bit alike) they are an extension that the processor is asked
+// about at run time; elsewhere (ARM) every processor counts bits in a few
+// instructions, so the extended form is the only one used.
+#if defined(__x86_64__) || defined(__i386__)
+#define PALVIX_EXTENDED_TARGET __attribute__((flatten, target("popcnt,bmi,bmi2")))
+#else
+#define PALVIX_EXTENDED_TARGET __attribute__((flatten))
+#endif
+
 template <typename Columns>
-__attribute__((flatten, target("popcnt,bmi,bmi2"))) int32_t ExtendedPenaltyOf(
-    const BitLines& rows, const Columns& columns, int32_t limit) {
+PALVIX_EXTENDED_TARGET int32_t ExtendedPenaltyOf(const BitLines& rows, const Columns& columns,
+                                                 int32_t limit) {
     return PenaltyOf<true>(rows, columns, limit);
 }
 
@@ -412,10 +421,14 @@ int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Co
 }  // namespace
 
 BitInstructions BestBitInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
     static const bool extended = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") &&
                                                             __builtin_cpu_supports("bmi") &&
                                                             __builtin_cpu_supports("bmi2"));
     return extended ? BitInstructions::kExtended : BitInstructions::kBaseline;
+#else
+    return BitInstructions::kExtended;
+#endif
 }
 
 int32_t BitPenalty(const BitLines& rows, const BitLines& columns, BitInstructions instructions) {

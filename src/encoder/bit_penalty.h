@@ -15,7 +15,8 @@
 #include "encoder/mask_patterns.h"
 
 // The instructions the penalty is computed with: the baseline set, or that
-// with POPCNT, BMI1 and BMI2. Both give the same score.
+// with POPCNT, BMI1 and BMI2 (on x86; elsewhere the target's own bit counts).
+// Both give the same score.
 enum class BitInstructions { kBaseline, kExtended };
 
 // The extended set where this processor has it.

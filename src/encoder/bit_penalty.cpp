@@ -376,21 +376,22 @@ private:
 
 // Every term is non-negative, so a sum that reaches limit is returned as it
 // stands: the caller only needs to know that the score is not below limit.
-template <bool kPopcnt, int W, typename Columns>
+// Without kRectangles the rectangle cover is left out.
+template <bool kPopcnt, int W, typename Columns, bool kRectangles>
 int32_t Penalty(const BitLines& rows, const Columns& columns, int32_t limit) {
     int32_t penalty = RunsPenalty<kPopcnt, W>(PlainLines{rows}, rows.side) +
                       RunsPenalty<kPopcnt, W>(columns, rows.side) +
                       DarkProportionPenalty<kPopcnt, W>(rows);
-    if (penalty >= limit) return penalty;
+    if (!kRectangles || penalty >= limit) return penalty;
     return penalty + RectangleCover<kPopcnt, W>(rows).Penalty(limit - penalty);
 }
 
-template <bool kPopcnt, typename Columns>
+template <bool kPopcnt, typename Columns, bool kRectangles = true>
 int32_t PenaltyOf(const BitLines& rows, const Columns& columns, int32_t limit) {
     switch (LineWordCount(rows.side)) {
-        case 1: return Penalty<kPopcnt, 1>(rows, columns, limit);
-        case 2: return Penalty<kPopcnt, 2>(rows, columns, limit);
-        default: return Penalty<kPopcnt, 3>(rows, columns, limit);
+        case 1: return Penalty<kPopcnt, 1, Columns, kRectangles>(rows, columns, limit);
+        case 2: return Penalty<kPopcnt, 2, Columns, kRectangles>(rows, columns, limit);
+        default: return Penalty<kPopcnt, 3, Columns, kRectangles>(rows, columns, limit);
     }
 }
 
@@ -405,18 +406,209 @@ int32_t PenaltyOf(const BitLines& rows, const Columns& columns, int32_t limit) {
 #define PALVIX_EXTENDED_TARGET __attribute__((flatten))
 #endif
 
-template <typename Columns>
+template <typename Columns, bool kRectangles = true>
 PALVIX_EXTENDED_TARGET int32_t ExtendedPenaltyOf(const BitLines& rows, const Columns& columns,
                                                  int32_t limit) {
-    return PenaltyOf<true>(rows, columns, limit);
+    return PenaltyOf<true, Columns, kRectangles>(rows, columns, limit);
 }
 
-template <typename Columns>
+template <typename Columns, bool kRectangles = true>
 int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Columns& columns,
                     int32_t limit) {
-    return instructions == BitInstructions::kExtended ? ExtendedPenaltyOf(rows, columns, limit)
-                                                      : PenaltyOf<false>(rows, columns, limit);
+    return instructions == BitInstructions::kExtended
+               ? ExtendedPenaltyOf<Columns, kRectangles>(rows, columns, limit)
+               : PenaltyOf<false, Columns, kRectangles>(rows, columns, limit);
 }
+
+// ---- rectangles of four symbols side by side -------------------------------
+
+// Four words, one per lane; the compiler maps the operations to the widest
+// vectors the function is built for. Every function that takes or returns
+// them is inlined into the two built below, so no call passes them in a way
+// that differs between targets (which is what -Wpsabi warns of).
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef uint64_t Lanes __attribute__((vector_size(32)));
+
+inline Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
+
+inline bool Any(Lanes v) { return ((v[0] | v[1]) | (v[2] | v[3])) != 0; }
+
+// The same walk as RectangleCover, for four symbols in lockstep: each step
+// is taken in every lane, and a lane with nothing left to do takes it on
+// empty words, which changes nothing. The rectangles of a run of starts that
+// reaches the next word are rare; they are grown a lane at a time.
+template <int W>
+class LaneRectangleCover {
+public:
+    explicit LaneRectangleCover(const LaneLines& lines) : lines_(lines), side_(lines.side) {
+        for (int32_t r = 0; r < side_; ++r) {
+            for (int k = 0; k < W; ++k) free_[r][k] = Splat(CellBits(side_, k));
+            free_[r][W] = Lanes{};
+        }
+    }
+
+    void Penalties(int32_t (&penalties)[kPenaltyLanes]) {
+        for (int32_t& penalty : penalty_) penalty = 0;
+        for (int32_t r = 0; r + 1 < side_; ++r) {
+            Lanes starts[W];
+            Starts(r, starts);
+            for (int k = 0; k < W; ++k) {
+                Lanes colours = Colours(r, k);
+                for (Lanes pending = starts[k]; Any(pending); pending &= free_[r][k]) {
+                    Lanes free = free_[r][k];
+                    Lanes joins = ~(colours ^ (colours << 1)) & free & (free << 1);
+                    Lanes runs = FillRight(pending, joins);
+                    Lanes firsts = pending & ~((runs << 1) & joins);
+                    if (k + 1 < W) {
+                        Lanes across = runs >> 63;
+                        if (Any(across)) GrowAcrossLanes(r, k, across, firsts, runs, starts);
+                    }
+                    GrowTogether(r, k, firsts, runs);
+                }
+            }
+        }
+        for (int32_t j = 0; j < kPenaltyLanes; ++j) penalties[j] = penalty_[j];
+    }
+
+private:
+    Lanes Colours(int32_t r, int k) const {
+        Lanes x;
+        __builtin_memcpy(&x, lines_.words[r][k], sizeof x);
+        return x;
+    }
+
+    // As RectangleCover::Starts, in every lane.
+    void Starts(int32_t r, Lanes (&starts)[W]) const {
+        for (int k = 0; k < W; ++k) {
+            Lanes x = Colours(r, k), y = Colours(r + 1, k);
+            Lanes xRight = x >> 1, yRight = y >> 1;
+            if (k + 1 < W) {
+                xRight |= Colours(r, k + 1) << 63;
+                yRight |= Colours(r + 1, k + 1) << 63;
+            }
+            Lanes freeRight = (free_[r][k] >> 1 | free_[r][k + 1] << 63) &
+                              (free_[r + 1][k] >> 1 | free_[r + 1][k + 1] << 63);
+            Lanes same = ~(x ^ y) & ~(x ^ xRight) & ~(y ^ yRight);
+            starts[k] = same & free_[r][k] & free_[r + 1][k] & freeRight;
+        }
+    }
+
+    static Lanes FillRight(Lanes seeds, Lanes joins) {
+        Lanes inner = joins & ~seeds;
+        return seeds | (inner & ~(inner + (seeds << 1)));
+    }
+
+    static Lanes IntervalsOf(Lanes starts, Lanes intervals, Lanes allStarts) {
+        Lanes inner = intervals & ~allStarts;
+        return (inner & ~(inner + (starts << 1))) | starts;
+    }
+
+    // As RectangleCover::GrowTogether, in every lane.
+    void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
+        Lanes colours = Colours(r, k);
+        int32_t n = 1;
+        for (; Any(starts) && r + n < side_; ++n) {
+            Lanes matching = ~(Colours(r + n, k) ^ colours) & free_[r + n][k] & intervals;
+            Lanes going = starts & matching;
+            Lanes inner = matching & ~starts;
+            Lanes runs = inner & ~(inner + (going << 1));  // right of each start
+            Lanes alive = going & (runs >> 1);
+            Lanes stopped = starts & ~alive;
+            if (Any(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+            starts = alive;
+            intervals = runs | alive;
+        }
+        if (Any(starts)) Retire(r, k, n, intervals, starts);
+    }
+
+    // Covers the cells of word k in rows r to r + rows - 1 and adds
+    // 3 (rows - 1) (width - 1) for each rectangle, whose starts are given.
+    void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
+        for (int32_t row = 0; row < rows; ++row) free_[r + row][k] &= ~cells;
+        for (int32_t j = 0; j < kPenaltyLanes; ++j)
+            penalty_[j] += 3 * (rows - 1) * (std::popcount(cells[j]) - std::popcount(starts[j]));
+    }
+
+    // The run of starts in the lanes marked in across reaches the next word:
+    // the last start of word k grows on its own, as in RectangleCover.
+    void GrowAcrossLanes(int32_t r, int k, Lanes across, Lanes& firsts, Lanes& runs,
+                         Lanes (&starts)[W]) {
+        for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+            if (across[j] == 0) continue;
+            uint64_t last = uint64_t{1} << (63 - std::countl_zero(uint64_t{firsts[j]}));
+            uint64_t flip = (lines_.words[r][k][j] & last) ? 0 : kAllBits;
+            penalty_[j] += GrowAcross(j, r, 64 * k + std::countr_zero(last), flip);
+            for (int w = k + 1; w < W; ++w) starts[w][j] &= free_[r][w][j];
+            firsts[j] &= ~last;
+            runs[j] &= last - 1;
+        }
+    }
+
+    // As RectangleCover::Window, in lane j; cells past the words are never
+    // free.
+    uint64_t Window(int32_t j, int32_t r, int32_t c, uint64_t flip) const {
+        int k = c >> 6, s = c & 63;
+        if (k >= W) return 0;
+        uint64_t low = ((lines_.words[r][k][j] ^ flip) & free_[r][k][j]) >> s;
+        if (k + 1 >= W) return low;
+        uint64_t high = (((lines_.words[r][k + 1][j] ^ flip) & free_[r][k + 1][j]) << 1) << (63 - s);
+        return low | high;
+    }
+
+    int32_t RunFrom(int32_t j, int32_t r, int32_t c, uint64_t flip, int32_t limit) const {
+        int32_t run = std::countr_one(Window(j, r, c, flip));
+        while (run < limit && run % 64 == 0 && run > 0) {
+            int32_t more = std::countr_one(Window(j, r, c + run, flip));
+            run += more;
+            if (more < 64) break;
+        }
+        return run < limit ? run : limit;
+    }
+
+    int32_t GrowAcross(int32_t j, int32_t r, int32_t c, uint64_t flip) {
+        int32_t w = RunFrom(j, r, c, flip, side_);
+        int32_t n = 1;
+        while (r + n < side_) {
+            int32_t f = RunFrom(j, r + n, c, flip, w);
+            if (f <= 1) break;
+            w = f;
+            ++n;
+        }
+        for (int32_t column = c; column < c + w;) {
+            int32_t s = column & 63;
+            int32_t count = c + w - column < 64 - s ? c + w - column : 64 - s;
+            uint64_t bits = (count == 64 ? kAllBits : (uint64_t{1} << count) - 1) << s;
+            for (int32_t row = r; row < r + n; ++row) free_[row][column >> 6][j] &= ~bits;
+            column += count;
+        }
+        return 3 * (n - 1) * (w - 1);
+    }
+
+    const LaneLines& lines_;
+    int32_t side_;
+    int32_t penalty_[kPenaltyLanes];
+    Lanes free_[kMaxLineCells][W + 1];  // a word of nothing after each line
+};
+
+template <int W>
+void LanePenaltiesOf(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
+    LaneRectangleCover<W>(rows).Penalties(penalties);
+}
+
+void GenericLanePenalties(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
+    switch (LineWordCount(rows.side)) {
+        case 1: return LanePenaltiesOf<1>(rows, penalties);
+        case 2: return LanePenaltiesOf<2>(rows, penalties);
+        default: return LanePenaltiesOf<3>(rows, penalties);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((flatten, target("avx2,popcnt,bmi,bmi2"))) void Avx2LanePenalties(
+    const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
+    GenericLanePenalties(rows, penalties);
+}
+#endif
 
 }  // namespace
 
@@ -439,4 +631,55 @@ int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
                          const BitLines& functionColumns, int32_t mask, int32_t limit) {
     return PenaltyWith(BestBitInstructions(), maskedRows,
                        MaskedColumns{columns, functionColumns, mask}, limit);
+}
+
+void PutLane(LaneLines& lanes, int32_t j, const BitLines& rows) {
+    lanes.side = rows.side;
+    int32_t words = LineWordCount(rows.side);
+    for (int32_t r = 0; r < rows.side; ++r)
+        for (int32_t w = 0; w < words; ++w) lanes.words[r][w][j] = rows.words[r][w];
+}
+
+namespace {
+
+bool HasAvx2() {
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN64)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                        __builtin_cpu_supports("popcnt") &&
+                                                        __builtin_cpu_supports("bmi") &&
+                                                        __builtin_cpu_supports("bmi2"));
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool PenaltyLanesPay() {
+#if defined(__x86_64__) || defined(__i386__)
+    return HasAvx2();
+#else
+    return true;
+#endif
+}
+
+LaneInstructions BestLaneInstructions() {
+    return HasAvx2() ? LaneInstructions::kAvx2 : LaneInstructions::kGeneric;
+}
+
+void LaneRectanglePenalties(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes],
+                            LaneInstructions instructions) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (instructions == LaneInstructions::kAvx2) return Avx2LanePenalties(rows, penalties);
+#endif
+    (void)instructions;
+    GenericLanePenalties(rows, penalties);
+}
+
+int32_t MaskedLinePenalty(const BitLines& maskedRows, const BitLines& columns,
+                          const BitLines& functionColumns, int32_t mask) {
+    return PenaltyWith<MaskedColumns, false>(BestBitInstructions(), maskedRows,
+                                             MaskedColumns{columns, functionColumns, mask},
+                                             INT32_MAX);
 }

@@ -33,3 +33,38 @@ int32_t BitPenalty(const BitLines& rows, const BitLines& columns,
 // returned as any value not below limit, found with less work.
 int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
                          const BitLines& functionColumns, int32_t mask, int32_t limit);
+
+// ---- Four masks side by side ------------------------------------------------
+
+// The rectangle cover is most of a mask trial's work, and the trials are
+// independent: it is taken for four of them at once, one per 64-bit lane of
+// a vector, word w of line k of trial j in words[k][w][j].
+inline constexpr int32_t kPenaltyLanes = 4;
+inline constexpr int32_t kMaxLineCells = 177;
+
+struct LaneLines {
+    int32_t side = 0;
+    alignas(32) uint64_t words[kMaxLineCells][kLineWords][kPenaltyLanes];
+};
+
+// Copies the lines of rows (side at most 177) into lane j of lanes.
+void PutLane(LaneLines& lanes, int32_t j, const BitLines& rows);
+
+// How the lanes are computed: with the compiler's generic vectors (NEON on
+// ARM, pairs of SSE2 registers or plain words on x86), or with AVX2 on x86.
+enum class LaneInstructions { kGeneric, kAvx2 };
+
+// Whether the side-by-side trials beat the one-by-one ones here, and with
+// which instructions: on x86 where the processor has AVX2 (not in the 64-bit
+// Windows build, whose stack cannot be aligned for AVX), elsewhere always.
+bool PenaltyLanesPay();
+LaneInstructions BestLaneInstructions();
+
+// The rectangle cover term of each of the four symbols held in rows.
+void LaneRectanglePenalties(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes],
+                            LaneInstructions instructions = BestLaneInstructions());
+
+// Every term but the rectangle cover (the runs in rows and columns and the
+// dark proportion) of a symbol given as for MaskedBitPenalty.
+int32_t MaskedLinePenalty(const BitLines& maskedRows, const BitLines& columns,
+                          const BitLines& functionColumns, int32_t mask);

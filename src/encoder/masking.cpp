@@ -129,23 +129,58 @@ struct MaskTrials {
         MaskRows(mask);
         return MaskedBitPenalty(maskedRows, columns, functionColumns, mask, limit);
     }
+
+    // The trials one after another; a trial stops once it reaches the best
+    // score so far, as only a lower one can change the choice.
+    int32_t BestMaskOneByOne(int32_t level) {
+        int32_t bestMask = 0;
+        int32_t bestScore = 0;
+        for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+            int32_t score = Score(level, mask, mask == 0 ? INT32_MAX : bestScore);
+            if (mask == 0 || score < bestScore) {
+                bestScore = score;
+                bestMask = mask;
+            }
+        }
+        return bestMask;
+    }
+
+    // The trials four at a time: the runs and the dark proportion of each
+    // one by one, the rectangle covers of the four side by side.
+    int32_t BestMaskInLanes(int32_t level, LaneLines& lanes) {
+        int32_t scores[kMaskCount];
+        for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+                int32_t mask = first + j;
+                PutFormatInfo(level, mask);
+                MaskRows(mask);
+                scores[mask] = MaskedLinePenalty(maskedRows, columns, functionColumns, mask);
+                PutLane(lanes, j, maskedRows);
+            }
+            int32_t rectangles[kPenaltyLanes];
+            LaneRectanglePenalties(lanes, rectangles);
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] += rectangles[j];
+        }
+        int32_t bestMask = 0;
+        for (int32_t mask = 1; mask < kMaskCount; ++mask)
+            if (scores[mask] < scores[bestMask]) bestMask = mask;
+        return bestMask;
+    }
 };
 
 }  // namespace
 
 // Each trial scores the symbol as it would be written: function patterns,
-// that mask's format information and the masked data.
+// that mask's format information and the masked data. A tie keeps the lower
+// mask.
 int32_t SelectMask(ModuleMatrix& matrix, int32_t level) {
     MaskTrials trials(matrix);
-    int32_t bestMask = 0;
-    int32_t bestScore = 0;
-    for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-        // only a score below the best can change the choice
-        int32_t score = trials.Score(level, mask, mask == 0 ? INT32_MAX : bestScore);
-        if (mask == 0 || score < bestScore) {
-            bestScore = score;
-            bestMask = mask;
-        }
+    int32_t bestMask;
+    if (PenaltyLanesPay()) {
+        LaneLines lanes;
+        bestMask = trials.BestMaskInLanes(level, lanes);
+    } else {
+        bestMask = trials.BestMaskOneByOne(level);
     }
     trials.WriteCodes(level, bestMask, matrix);
     return bestMask;

@@ -431,13 +431,30 @@ typedef uint64_t Lanes __attribute__((vector_size(32)));
 
 inline Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
 
-inline bool Any(Lanes v) { return ((v[0] | v[1]) | (v[2] | v[3])) != 0; }
+#if defined(__x86_64__) || defined(__i386__)
+typedef long long TestLanes __attribute__((vector_size(32)));
+
+// One VPTEST; only ever inlined into the AVX2 build below.
+__attribute__((target("avx"))) inline bool AnyByTest(Lanes v) {
+    return !__builtin_ia32_ptestz256(reinterpret_cast<TestLanes>(v), reinterpret_cast<TestLanes>(v));
+}
+#endif
+
+// Whether any lane holds a set bit: with kTest by the vector test
+// instruction of AVX, otherwise by folding the lanes.
+template <bool kTest>
+inline bool Any(Lanes v) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kTest) return AnyByTest(v);
+#endif
+    return ((v[0] | v[1]) | (v[2] | v[3])) != 0;
+}
 
 // The same walk as RectangleCover, for four symbols in lockstep: each step
 // is taken in every lane, and a lane with nothing left to do takes it on
 // empty words, which changes nothing. The rectangles of a run of starts that
 // reaches the next word are rare; they are grown a lane at a time.
-template <int W>
+template <int W, bool kTest>
 class LaneRectangleCover {
 public:
     explicit LaneRectangleCover(const LaneLines& lines) : lines_(lines), side_(lines.side) {
@@ -454,14 +471,14 @@ public:
             Starts(r, starts);
             for (int k = 0; k < W; ++k) {
                 Lanes colours = Colours(r, k);
-                for (Lanes pending = starts[k]; Any(pending); pending &= free_[r][k]) {
+                for (Lanes pending = starts[k]; Any<kTest>(pending); pending &= free_[r][k]) {
                     Lanes free = free_[r][k];
                     Lanes joins = ~(colours ^ (colours << 1)) & free & (free << 1);
                     Lanes runs = FillRight(pending, joins);
                     Lanes firsts = pending & ~((runs << 1) & joins);
                     if (k + 1 < W) {
                         Lanes across = runs >> 63;
-                        if (Any(across)) GrowAcrossLanes(r, k, across, firsts, runs, starts);
+                        if (Any<kTest>(across)) GrowAcrossLanes(r, k, across, firsts, runs, starts);
                     }
                     GrowTogether(r, k, firsts, runs);
                 }
@@ -507,18 +524,18 @@ private:
     void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
         Lanes colours = Colours(r, k);
         int32_t n = 1;
-        for (; Any(starts) && r + n < side_; ++n) {
+        for (; Any<kTest>(starts) && r + n < side_; ++n) {
             Lanes matching = ~(Colours(r + n, k) ^ colours) & free_[r + n][k] & intervals;
             Lanes going = starts & matching;
             Lanes inner = matching & ~starts;
             Lanes runs = inner & ~(inner + (going << 1));  // right of each start
             Lanes alive = going & (runs >> 1);
             Lanes stopped = starts & ~alive;
-            if (Any(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+            if (Any<kTest>(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
             starts = alive;
             intervals = runs | alive;
         }
-        if (Any(starts)) Retire(r, k, n, intervals, starts);
+        if (Any<kTest>(starts)) Retire(r, k, n, intervals, starts);
     }
 
     // Covers the cells of word k in rows r to r + rows - 1 and adds
@@ -590,23 +607,24 @@ private:
     Lanes free_[kMaxLineCells][W + 1];  // a word of nothing after each line
 };
 
-template <int W>
+template <int W, bool kTest>
 void LanePenaltiesOf(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
-    LaneRectangleCover<W>(rows).Penalties(penalties);
+    LaneRectangleCover<W, kTest>(rows).Penalties(penalties);
 }
 
-void GenericLanePenalties(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
+template <bool kTest>
+void LanePenaltiesWith(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
     switch (LineWordCount(rows.side)) {
-        case 1: return LanePenaltiesOf<1>(rows, penalties);
-        case 2: return LanePenaltiesOf<2>(rows, penalties);
-        default: return LanePenaltiesOf<3>(rows, penalties);
+        case 1: return LanePenaltiesOf<1, kTest>(rows, penalties);
+        case 2: return LanePenaltiesOf<2, kTest>(rows, penalties);
+        default: return LanePenaltiesOf<3, kTest>(rows, penalties);
     }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((flatten, target("avx2,popcnt,bmi,bmi2"))) void Avx2LanePenalties(
     const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
-    GenericLanePenalties(rows, penalties);
+    LanePenaltiesWith<true>(rows, penalties);
 }
 #endif
 
@@ -674,7 +692,7 @@ void LaneRectanglePenalties(const LaneLines& rows, int32_t (&penalties)[kPenalty
     if (instructions == LaneInstructions::kAvx2) return Avx2LanePenalties(rows, penalties);
 #endif
     (void)instructions;
-    GenericLanePenalties(rows, penalties);
+    LanePenaltiesWith<false>(rows, penalties);
 }
 
 int32_t MaskedLinePenalty(const BitLines& maskedRows, const BitLines& columns,

@@ -607,24 +607,91 @@ private:
     Lanes free_[kMaxLineCells][W + 1];  // a word of nothing after each line
 };
 
+// The set bits of each byte of every lane, in that byte.
+inline Lanes ByteCounts(Lanes x) {
+    x = x - ((x >> 1) & Splat(0x5555555555555555));
+    x = (x & Splat(0x3333333333333333)) + ((x >> 2) & Splat(0x3333333333333333));
+    return (x + (x >> 4)) & Splat(0x0F0F0F0F0F0F0F0F);
+}
+
+// The sum of the bytes of each lane, when it is below 256.
+inline Lanes SumBytes(Lanes x) {
+    x += x >> 8;
+    x += x >> 16;
+    x += x >> 32;
+    return x & Splat(0xFF);
+}
+
+// As RunsPenalty, in every lane: a window's sixes count once each and its
+// runs' firsts three times, at most 160 in all.
+template <int W>
+Lanes LaneRunsPenalty(const LaneLines& lines) {
+    RunWindows windows(lines.side);
+    Lanes penalty{};
+    Lanes line[W + 1];
+    line[W] = Lanes{};  // the word of nothing after the line
+    for (int32_t k = 0; k < lines.side; ++k) {
+        for (int w = 0; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
+        for (int32_t i = 0; i < windows.count; ++i) {
+            const RunWindow& window = windows.windows[i];
+            int q = window.first >> 6, s = window.first & 63;
+            Lanes x = s == 0 ? line[q] : (line[q] >> s) | (line[q + 1] << (64 - s));
+            Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
+            Lanes three = equal & (equal >> 1);
+            Lanes five = three & (three >> 2);
+            Lanes six = five & (equal >> 4);
+            Lanes firsts = six & ~(six << 1);
+            Lanes sixes = ByteCounts(six & Splat(window.answersFor));
+            Lanes runs = ByteCounts(firsts & Splat(window.answersFor));
+            penalty += SumBytes(sixes + runs + (runs << 1));
+        }
+    }
+    return penalty;
+}
+
+// The dark cells of each lane; a row's byte counts stay below 256.
+template <int W>
+Lanes LaneDarkCount(const LaneLines& rows) {
+    Lanes dark{};
+    for (int32_t k = 0; k < rows.side; ++k) {
+        Lanes counts{};
+        for (int w = 0; w < W; ++w) {
+            Lanes x;
+            __builtin_memcpy(&x, rows.words[k][w], sizeof x);
+            counts += ByteCounts(x);
+        }
+        dark += SumBytes(counts);
+    }
+    return dark;
+}
+
 template <int W, bool kTest>
-void LanePenaltiesOf(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
+void LanePenaltiesOf(const LaneLines& rows, const LaneLines& columns,
+                     int32_t (&penalties)[kPenaltyLanes]) {
+    Lanes runs = LaneRunsPenalty<W>(rows) + LaneRunsPenalty<W>(columns);
+    Lanes dark = LaneDarkCount<W>(rows);
     LaneRectangleCover<W, kTest>(rows).Penalties(penalties);
+    int32_t cells = rows.side * rows.side;
+    for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+        int32_t percent = static_cast<int32_t>(100 * dark[j] / static_cast<uint64_t>(cells));
+        penalties[j] += static_cast<int32_t>(runs[j]) + 10 * (std::abs(percent - 50) / 5);
+    }
 }
 
 template <bool kTest>
-void LanePenaltiesWith(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
+void LanePenaltiesWith(const LaneLines& rows, const LaneLines& columns,
+                       int32_t (&penalties)[kPenaltyLanes]) {
     switch (LineWordCount(rows.side)) {
-        case 1: return LanePenaltiesOf<1, kTest>(rows, penalties);
-        case 2: return LanePenaltiesOf<2, kTest>(rows, penalties);
-        default: return LanePenaltiesOf<3, kTest>(rows, penalties);
+        case 1: return LanePenaltiesOf<1, kTest>(rows, columns, penalties);
+        case 2: return LanePenaltiesOf<2, kTest>(rows, columns, penalties);
+        default: return LanePenaltiesOf<3, kTest>(rows, columns, penalties);
     }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((flatten, target("avx2,popcnt,bmi,bmi2"))) void Avx2LanePenalties(
-    const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes]) {
-    LanePenaltiesWith<true>(rows, penalties);
+    const LaneLines& rows, const LaneLines& columns, int32_t (&penalties)[kPenaltyLanes]) {
+    LanePenaltiesWith<true>(rows, columns, penalties);
 }
 #endif
 
@@ -686,18 +753,11 @@ LaneInstructions BestLaneInstructions() {
     return HasAvx2() ? LaneInstructions::kAvx2 : LaneInstructions::kGeneric;
 }
 
-void LaneRectanglePenalties(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes],
-                            LaneInstructions instructions) {
+void LanePenalties(const LaneLines& rows, const LaneLines& columns,
+                   int32_t (&penalties)[kPenaltyLanes], LaneInstructions instructions) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (instructions == LaneInstructions::kAvx2) return Avx2LanePenalties(rows, penalties);
+    if (instructions == LaneInstructions::kAvx2) return Avx2LanePenalties(rows, columns, penalties);
 #endif
     (void)instructions;
-    LanePenaltiesWith<false>(rows, penalties);
-}
-
-int32_t MaskedLinePenalty(const BitLines& maskedRows, const BitLines& columns,
-                          const BitLines& functionColumns, int32_t mask) {
-    return PenaltyWith<MaskedColumns, false>(BestBitInstructions(), maskedRows,
-                                             MaskedColumns{columns, functionColumns, mask},
-                                             INT32_MAX);
+    LanePenaltiesWith<false>(rows, columns, penalties);
 }

@@ -36,9 +36,11 @@ int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
 
 // ---- Four masks side by side ------------------------------------------------
 
-// The rectangle cover is most of a mask trial's work, and the trials are
-// independent: it is taken for four of them at once, one per 64-bit lane of
-// a vector, word w of line k of trial j in words[k][w][j].
+// The trials are independent, so four of them are scored at once, one per
+// 64-bit lane of a vector: word w of line k of trial j is words[k][w][j].
+// The runs and the dark proportion are counted in the lanes; the rectangle
+// cover walks the four symbols' rows in lockstep, a lane with nothing left
+// to do taking each step on empty words.
 inline constexpr int32_t kPenaltyLanes = 4;
 inline constexpr int32_t kMaxLineCells = 177;
 
@@ -54,17 +56,14 @@ void PutLane(LaneLines& lanes, int32_t j, const BitLines& rows);
 // ARM, pairs of SSE2 registers or plain words on x86), or with AVX2 on x86.
 enum class LaneInstructions { kGeneric, kAvx2 };
 
-// Whether the side-by-side trials beat the one-by-one ones here, and with
-// which instructions: on x86 where the processor has AVX2 (not in the 64-bit
-// Windows build, whose stack cannot be aligned for AVX), elsewhere always.
+// Whether the side-by-side trials beat the one-by-one ones here: on x86
+// where the processor has AVX2 (not in the 64-bit Windows build, whose stack
+// cannot be aligned for AVX), elsewhere always.
 bool PenaltyLanesPay();
 LaneInstructions BestLaneInstructions();
 
-// The rectangle cover term of each of the four symbols held in rows.
-void LaneRectanglePenalties(const LaneLines& rows, int32_t (&penalties)[kPenaltyLanes],
-                            LaneInstructions instructions = BestLaneInstructions());
-
-// Every term but the rectangle cover (the runs in rows and columns and the
-// dark proportion) of a symbol given as for MaskedBitPenalty.
-int32_t MaskedLinePenalty(const BitLines& maskedRows, const BitLines& columns,
-                          const BitLines& functionColumns, int32_t mask);
+// The penalty of each of four symbols: rows holds their colours by rows,
+// columns the same by columns, with the same side.
+void LanePenalties(const LaneLines& rows, const LaneLines& columns,
+                   int32_t (&penalties)[kPenaltyLanes],
+                   LaneInstructions instructions = BestLaneInstructions());

@@ -145,21 +145,31 @@ struct MaskTrials {
         return bestMask;
     }
 
-    // The trials four at a time: the runs and the dark proportion of each
-    // one by one, the rectangle covers of the four side by side.
-    int32_t BestMaskInLanes(int32_t level, LaneLines& lanes) {
+    // The masked columns of the trial into lane j.
+    void PutMaskedColumns(LaneLines& lanes, int32_t j, int32_t mask) const {
+        lanes.side = columns.side;
+        int32_t words = LineWordCount(columns.side);
+        for (int32_t k = 0; k < columns.side; ++k) {
+            const MaskLine& columnMask = MaskColumn(mask, k);
+            for (int32_t w = 0; w < words; ++w)
+                lanes.words[k][w][j] = columns.words[k][w] ^ (columnMask[w] & ~functionColumns.words[k][w]);
+        }
+    }
+
+    // The trials four at a time, each in a lane of its own.
+    int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
         int32_t scores[kMaskCount];
         for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
             for (int32_t j = 0; j < kPenaltyLanes; ++j) {
                 int32_t mask = first + j;
                 PutFormatInfo(level, mask);
                 MaskRows(mask);
-                scores[mask] = MaskedLinePenalty(maskedRows, columns, functionColumns, mask);
-                PutLane(lanes, j, maskedRows);
+                PutLane(rowLanes, j, maskedRows);
+                PutMaskedColumns(columnLanes, j, mask);
             }
-            int32_t rectangles[kPenaltyLanes];
-            LaneRectanglePenalties(lanes, rectangles);
-            for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] += rectangles[j];
+            int32_t penalties[kPenaltyLanes];
+            LanePenalties(rowLanes, columnLanes, penalties);
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] = penalties[j];
         }
         int32_t bestMask = 0;
         for (int32_t mask = 1; mask < kMaskCount; ++mask)
@@ -177,8 +187,8 @@ int32_t SelectMask(ModuleMatrix& matrix, int32_t level) {
     MaskTrials trials(matrix);
     int32_t bestMask;
     if (PenaltyLanesPay()) {
-        LaneLines lanes;
-        bestMask = trials.BestMaskInLanes(level, lanes);
+        LaneLines rowLanes, columnLanes;
+        bestMask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
     } else {
         bestMask = trials.BestMaskOneByOne(level);
     }

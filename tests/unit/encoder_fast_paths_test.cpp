@@ -189,29 +189,30 @@ TEST(EncoderFastPaths, PenaltyMatchesThePlainOneWithEitherInstructionSet) {
         }
 }
 
-// The rectangle cover of four matrices at once, one per lane, with the
-// generic vectors and with AVX2 where the processor has it: each lane's term
-// is the plain cover of its own matrix, whatever the other lanes hold (four
-// different random matrices of every side, so the lanes' walks differ).
-TEST(EncoderFastPaths, LaneRectanglesMatchThePlainCoverAtEverySide) {
+// Four matrices scored at once, one per lane, with the generic vectors and
+// with AVX2 where the processor has it: each lane's score is the plain
+// penalty of its own matrix, whatever the other lanes hold (four different
+// random matrices of every side, so the lanes' rectangle walks differ).
+TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
     std::vector<LaneInstructions> sets{LaneInstructions::kGeneric};
     if (BestLaneInstructions() == LaneInstructions::kAvx2) sets.push_back(LaneInstructions::kAvx2);
     std::mt19937 random(4444);
-    static BitLines rows, functions;
-    static LaneLines lanes;
+    static BitLines rows, functions, columns;
+    static LaneLines rowLanes, columnLanes;
     for (int32_t side = 2; side <= kMaxLineCells; ++side)
         for (int trial = 0; trial < 3; ++trial) {
             int32_t expected[kPenaltyLanes];
             for (int32_t j = 0; j < kPenaltyLanes; ++j) {
                 ModuleMatrix m = RandomMatrix(random, side);
-                Grid g = GridOf(m);
-                expected[j] = PlainRectanglesPenalty(g);
+                expected[j] = PlainPenalty(GridOf(m));
                 PackRows(m, rows, functions);
-                PutLane(lanes, j, rows);
+                Transpose(rows, columns);
+                PutLane(rowLanes, j, rows);
+                PutLane(columnLanes, j, columns);
             }
             for (LaneInstructions set : sets) {
                 int32_t penalties[kPenaltyLanes];
-                LaneRectanglePenalties(lanes, penalties, set);
+                LanePenalties(rowLanes, columnLanes, penalties, set);
                 for (int32_t j = 0; j < kPenaltyLanes; ++j)
                     ASSERT_EQ(penalties[j], expected[j])
                         << "side " << side << " lane " << j << " set " << static_cast<int>(set);

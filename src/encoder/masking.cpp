@@ -145,6 +145,17 @@ struct MaskTrials {
         return bestMask;
     }
 
+    // The masked rows of the trial into lane j.
+    void PutMaskedRows(LaneLines& lanes, int32_t j, int32_t mask) const {
+        lanes.side = rows.side;
+        int32_t words = LineWordCount(rows.side);
+        for (int32_t k = 0; k < rows.side; ++k) {
+            const MaskLine& rowMask = MaskRow(mask, k);
+            for (int32_t w = 0; w < words; ++w)
+                lanes.words[k][w][j] = rows.words[k][w] ^ (rowMask[w] & ~functionRows.words[k][w]);
+        }
+    }
+
     // The masked columns of the trial into lane j.
     void PutMaskedColumns(LaneLines& lanes, int32_t j, int32_t mask) const {
         lanes.side = columns.side;
@@ -163,8 +174,7 @@ struct MaskTrials {
             for (int32_t j = 0; j < kPenaltyLanes; ++j) {
                 int32_t mask = first + j;
                 PutFormatInfo(level, mask);
-                MaskRows(mask);
-                PutLane(rowLanes, j, maskedRows);
+                PutMaskedRows(rowLanes, j, mask);
                 PutMaskedColumns(columnLanes, j, mask);
             }
             int32_t penalties[kPenaltyLanes];

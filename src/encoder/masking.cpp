@@ -1,5 +1,6 @@
 #include "encoder/masking.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -145,26 +146,16 @@ struct MaskTrials {
         return bestMask;
     }
 
-    // The masked rows of the trial into lane j.
-    void PutMaskedRows(LaneLines& lanes, int32_t j, int32_t mask) const {
-        lanes.side = rows.side;
-        int32_t words = LineWordCount(rows.side);
-        for (int32_t k = 0; k < rows.side; ++k) {
-            const MaskLine& rowMask = MaskRow(mask, k);
+    // The lines of colours, masked by maskLines (one period of the mask
+    // along them) where functions are clear, into lane j. The mask's line
+    // is counted along rather than taken modulo the period.
+    static void PutMasked(LaneLines& lanes, int32_t j, const BitLines& colours,
+                          const BitLines& functions, const std::array<MaskLine, kMaskPeriod>& maskLines) {
+        lanes.side = colours.side;
+        int32_t words = LineWordCount(colours.side);
+        for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
             for (int32_t w = 0; w < words; ++w)
-                lanes.words[k][w][j] = rows.words[k][w] ^ (rowMask[w] & ~functionRows.words[k][w]);
-        }
-    }
-
-    // The masked columns of the trial into lane j.
-    void PutMaskedColumns(LaneLines& lanes, int32_t j, int32_t mask) const {
-        lanes.side = columns.side;
-        int32_t words = LineWordCount(columns.side);
-        for (int32_t k = 0; k < columns.side; ++k) {
-            const MaskLine& columnMask = MaskColumn(mask, k);
-            for (int32_t w = 0; w < words; ++w)
-                lanes.words[k][w][j] = columns.words[k][w] ^ (columnMask[w] & ~functionColumns.words[k][w]);
-        }
+                lanes.words[k][w][j] = colours.words[k][w] ^ (maskLines[phase][w] & ~functions.words[k][w]);
     }
 
     // The trials four at a time, each in a lane of its own.
@@ -174,8 +165,8 @@ struct MaskTrials {
             for (int32_t j = 0; j < kPenaltyLanes; ++j) {
                 int32_t mask = first + j;
                 PutFormatInfo(level, mask);
-                PutMaskedRows(rowLanes, j, mask);
-                PutMaskedColumns(columnLanes, j, mask);
+                PutMasked(rowLanes, j, rows, functionRows, kMaskRows[mask]);
+                PutMasked(columnLanes, j, columns, functionColumns, kMaskColumns[mask]);
             }
             int32_t penalties[kPenaltyLanes];
             LanePenalties(rowLanes, columnLanes, penalties);

@@ -539,11 +539,15 @@ private:
     }
 
     // Covers the cells of word k in rows r to r + rows - 1 and adds
-    // 3 (rows - 1) (width - 1) for each rectangle, whose starts are given.
+    // 3 (rows - 1) (width - 1) for each rectangle, whose starts are given:
+    // each start is one of its rectangle's cells, so the widths less one are
+    // the cells that are not starts.
     void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
         for (int32_t row = 0; row < rows; ++row) free_[r + row][k] &= ~cells;
+        if (rows == 1) return;
+        Lanes widthsLessOne = cells & ~starts;
         for (int32_t j = 0; j < kPenaltyLanes; ++j)
-            penalty_[j] += 3 * (rows - 1) * (std::popcount(cells[j]) - std::popcount(starts[j]));
+            penalty_[j] += 3 * (rows - 1) * std::popcount(uint64_t{widthsLessOne[j]});
     }
 
     // The run of starts in the lanes marked in across reaches the next word:

@@ -457,11 +457,11 @@ inline bool Any(Lanes v) {
 template <int W, bool kTest>
 class LaneRectangleCover {
 public:
-    explicit LaneRectangleCover(const LaneLines& lines) : lines_(lines), side_(lines.side) {
-        for (int32_t r = 0; r < side_; ++r) {
-            for (int k = 0; k < W; ++k) free_[r][k] = Splat(CellBits(side_, k));
-            free_[r][W] = Lanes{};
-        }
+    // The free cells are kept in free's words, whatever they held.
+    LaneRectangleCover(const LaneLines& lines, LaneLines& free)
+        : lines_(lines), free_(free.words), side_(lines.side) {
+        for (int32_t r = 0; r < side_; ++r)
+            for (int k = 0; k < W; ++k) SetFree(r, k, Splat(CellBits(side_, k)));
     }
 
     void Penalties(int32_t (&penalties)[kPenaltyLanes]) {
@@ -471,8 +471,8 @@ public:
             Starts(r, starts);
             for (int k = 0; k < W; ++k) {
                 Lanes colours = Colours(r, k);
-                for (Lanes pending = starts[k]; Any<kTest>(pending); pending &= free_[r][k]) {
-                    Lanes free = free_[r][k];
+                for (Lanes pending = starts[k]; Any<kTest>(pending); pending &= Free(r, k)) {
+                    Lanes free = Free(r, k);
                     Lanes joins = ~(colours ^ (colours << 1)) & free & (free << 1);
                     Lanes runs = FillRight(pending, joins);
                     Lanes firsts = pending & ~((runs << 1) & joins);
@@ -494,6 +494,15 @@ private:
         return x;
     }
 
+    // Word k of row r of the free cells; past the words nothing is free.
+    Lanes Free(int32_t r, int k) const {
+        Lanes x;
+        __builtin_memcpy(&x, free_[r][k], sizeof x);
+        return x;
+    }
+
+    void SetFree(int32_t r, int k, Lanes x) { __builtin_memcpy(free_[r][k], &x, sizeof x); }
+
     // As RectangleCover::Starts, in every lane.
     void Starts(int32_t r, Lanes (&starts)[W]) const {
         for (int k = 0; k < W; ++k) {
@@ -503,10 +512,10 @@ private:
                 xRight |= Colours(r, k + 1) << 63;
                 yRight |= Colours(r + 1, k + 1) << 63;
             }
-            Lanes freeRight = (free_[r][k] >> 1 | free_[r][k + 1] << 63) &
-                              (free_[r + 1][k] >> 1 | free_[r + 1][k + 1] << 63);
+            Lanes freeRight = (Free(r, k) >> 1) & (Free(r + 1, k) >> 1);
+            if (k + 1 < W) freeRight |= (Free(r, k + 1) << 63) & (Free(r + 1, k + 1) << 63);
             Lanes same = ~(x ^ y) & ~(x ^ xRight) & ~(y ^ yRight);
-            starts[k] = same & free_[r][k] & free_[r + 1][k] & freeRight;
+            starts[k] = same & Free(r, k) & Free(r + 1, k) & freeRight;
         }
     }
 
@@ -525,7 +534,7 @@ private:
         Lanes colours = Colours(r, k);
         int32_t n = 1;
         for (; Any<kTest>(starts) && r + n < side_; ++n) {
-            Lanes matching = ~(Colours(r + n, k) ^ colours) & free_[r + n][k] & intervals;
+            Lanes matching = ~(Colours(r + n, k) ^ colours) & Free(r + n, k) & intervals;
             Lanes going = starts & matching;
             Lanes inner = matching & ~starts;
             Lanes runs = inner & ~(inner + (going << 1));  // right of each start
@@ -543,7 +552,7 @@ private:
     // each start is one of its rectangle's cells, so the widths less one are
     // the cells that are not starts.
     void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
-        for (int32_t row = 0; row < rows; ++row) free_[r + row][k] &= ~cells;
+        for (int32_t row = 0; row < rows; ++row) SetFree(r + row, k, Free(r + row, k) & ~cells);
         if (rows == 1) return;
         Lanes widthsLessOne = cells & ~starts;
         for (int32_t j = 0; j < kPenaltyLanes; ++j)
@@ -606,9 +615,9 @@ private:
     }
 
     const LaneLines& lines_;
+    uint64_t (*free_)[kLineWords][kPenaltyLanes];
     int32_t side_;
     int32_t penalty_[kPenaltyLanes];
-    Lanes free_[kMaxLineCells][W + 1];  // a word of nothing after each line
 };
 
 // The set bits of each byte of every lane, in that byte.
@@ -670,11 +679,12 @@ Lanes LaneDarkCount(const LaneLines& rows) {
 }
 
 template <int W, bool kTest>
-void LanePenaltiesOf(const LaneLines& rows, const LaneLines& columns,
+void LanePenaltiesOf(const LaneLines& rows, LaneLines& columns,
                      int32_t (&penalties)[kPenaltyLanes]) {
     Lanes runs = LaneRunsPenalty<W>(rows) + LaneRunsPenalty<W>(columns);
     Lanes dark = LaneDarkCount<W>(rows);
-    LaneRectangleCover<W, kTest>(rows).Penalties(penalties);
+    // the columns are done with: their words hold the cover's free cells
+    LaneRectangleCover<W, kTest>(rows, columns).Penalties(penalties);
     int32_t cells = rows.side * rows.side;
     for (int32_t j = 0; j < kPenaltyLanes; ++j) {
         int32_t percent = static_cast<int32_t>(100 * dark[j] / static_cast<uint64_t>(cells));
@@ -683,7 +693,7 @@ void LanePenaltiesOf(const LaneLines& rows, const LaneLines& columns,
 }
 
 template <bool kTest>
-void LanePenaltiesWith(const LaneLines& rows, const LaneLines& columns,
+void LanePenaltiesWith(const LaneLines& rows, LaneLines& columns,
                        int32_t (&penalties)[kPenaltyLanes]) {
     switch (LineWordCount(rows.side)) {
         case 1: return LanePenaltiesOf<1, kTest>(rows, columns, penalties);
@@ -694,7 +704,7 @@ void LanePenaltiesWith(const LaneLines& rows, const LaneLines& columns,
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((flatten, target("avx2,popcnt,bmi,bmi2"))) void Avx2LanePenalties(
-    const LaneLines& rows, const LaneLines& columns, int32_t (&penalties)[kPenaltyLanes]) {
+    const LaneLines& rows, LaneLines& columns, int32_t (&penalties)[kPenaltyLanes]) {
     LanePenaltiesWith<true>(rows, columns, penalties);
 }
 #endif
@@ -757,7 +767,7 @@ LaneInstructions BestLaneInstructions() {
     return HasAvx2() ? LaneInstructions::kAvx2 : LaneInstructions::kGeneric;
 }
 
-void LanePenalties(const LaneLines& rows, const LaneLines& columns,
+void LanePenalties(const LaneLines& rows, LaneLines& columns,
                    int32_t (&penalties)[kPenaltyLanes], LaneInstructions instructions) {
 #if defined(__x86_64__) || defined(__i386__)
     if (instructions == LaneInstructions::kAvx2) return Avx2LanePenalties(rows, columns, penalties);

@@ -63,7 +63,9 @@ bool PenaltyLanesPay();
 LaneInstructions BestLaneInstructions();
 
 // The penalty of each of four symbols: rows holds their colours by rows,
-// columns the same by columns, with the same side.
-void LanePenalties(const LaneLines& rows, const LaneLines& columns,
+// columns the same by columns, with the same side. Once the columns' runs are
+// counted, the rectangle cover keeps its free cells in columns' words, so
+// columns is of no further use.
+void LanePenalties(const LaneLines& rows, LaneLines& columns,
                    int32_t (&penalties)[kPenaltyLanes],
                    LaneInstructions instructions = BestLaneInstructions());

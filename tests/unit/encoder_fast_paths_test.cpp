@@ -211,8 +211,10 @@ TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
                 PutLane(columnLanes, j, columns);
             }
             for (LaneInstructions set : sets) {
+                static LaneLines consumed;  // the call overwrites its columns
+                consumed = columnLanes;
                 int32_t penalties[kPenaltyLanes];
-                LanePenalties(rowLanes, columnLanes, penalties, set);
+                LanePenalties(rowLanes, consumed, penalties, set);
                 for (int32_t j = 0; j < kPenaltyLanes; ++j)
                     ASSERT_EQ(penalties[j], expected[j])
                         << "side " << side << " lane " << j << " set " << static_cast<int>(set);

@@ -231,11 +231,11 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
     __builtin_cpu_init();
     bool bits = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
                 __builtin_cpu_supports("bmi2");
-    bool avx2 = bits && __builtin_cpu_supports("avx2");
     EXPECT_EQ(BestBitInstructions() == BitInstructions::kExtended, bits);
 #ifdef _WIN64
     EXPECT_FALSE(PenaltyLanesPay());
 #else
+    bool avx2 = bits && __builtin_cpu_supports("avx2");
     EXPECT_EQ(BestLaneInstructions() == LaneInstructions::kAvx2, avx2);
     EXPECT_EQ(PenaltyLanesPay(), avx2);
 #endif

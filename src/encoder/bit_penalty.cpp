@@ -434,8 +434,9 @@ inline Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
 #if defined(__x86_64__) || defined(__i386__)
 typedef long long TestLanes __attribute__((vector_size(32)));
 
-// One VPTEST; only ever inlined into the AVX2 build below.
-__attribute__((target("avx"))) inline bool AnyByTest(Lanes v) {
+// One VPTEST; only ever inlined into the AVX2 build below. The lanes come by
+// reference, as a call from code without AVX may not pass them by value.
+__attribute__((target("avx"))) inline bool AnyByTest(const Lanes& v) {
     return !__builtin_ia32_ptestz256(reinterpret_cast<TestLanes>(v), reinterpret_cast<TestLanes>(v));
 }
 #endif

@@ -743,7 +743,7 @@ void PutLane(LaneLines& lanes, int32_t j, const BitLines& rows) {
 namespace {
 
 bool HasAvx2() {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN64)
+#if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
                                                         __builtin_cpu_supports("popcnt") &&
                                                         __builtin_cpu_supports("bmi") &&

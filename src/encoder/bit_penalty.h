@@ -57,8 +57,8 @@ void PutLane(LaneLines& lanes, int32_t j, const BitLines& rows);
 enum class LaneInstructions { kGeneric, kAvx2 };
 
 // Whether the side-by-side trials beat the one-by-one ones here: on x86
-// where the processor has AVX2 (not in the 64-bit Windows build, whose stack
-// cannot be aligned for AVX), elsewhere always.
+// (64-bit and 32-bit, Linux and Windows) where the processor has AVX2,
+// elsewhere always.
 bool PenaltyLanesPay();
 LaneInstructions BestLaneInstructions();
 

@@ -225,20 +225,15 @@ TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
 #if defined(__x86_64__) || defined(__i386__)
 // Each build takes the fast paths where the processor has their instructions
 // (AVX2 for the lanes, POPCNT and BMI for the one-by-one penalty), whether it
-// runs natively or under Wine; the 64-bit Windows build keeps to the trials
-// one by one.
+// runs natively or under Wine.
 TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
     __builtin_cpu_init();
     bool bits = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
                 __builtin_cpu_supports("bmi2");
-    EXPECT_EQ(BestBitInstructions() == BitInstructions::kExtended, bits);
-#ifdef _WIN64
-    EXPECT_FALSE(PenaltyLanesPay());
-#else
     bool avx2 = bits && __builtin_cpu_supports("avx2");
+    EXPECT_EQ(BestBitInstructions() == BitInstructions::kExtended, bits);
     EXPECT_EQ(BestLaneInstructions() == LaneInstructions::kAvx2, avx2);
     EXPECT_EQ(PenaltyLanesPay(), avx2);
-#endif
 }
 #endif
 

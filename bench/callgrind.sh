@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Instructions per encode (input bytes to finished matrix) of the version-40
-# inputs, counted by callgrind, for every encoder. Each count is the
-# difference between 11 encodes and 1, over 10, so that start-up and the
-# first encode's page faults and table set-up drop out.
+# Instructions per encode (input bytes to finished matrix), counted by
+# callgrind, for every encoder on the four cases of the benchmark's table:
+#   bench/callgrind.sh [INPUT NAME...]
+# Each count is the difference between 11 encodes and 1, over 10, so that
+# start-up, the first encode's page faults and one-time set-up drop out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -17,11 +18,23 @@ instructions() {  # encoder input count
   rm -f "$out"
 }
 
-printf '| %-14s | %-15s | %14s |\n' input encoder instructions
-for input in "2953 bytes L" "1273 lower H" "7089 digits L"; do
+per_encode() {  # encoder input
+  local one eleven
+  one=$(instructions "$1" "$2" 1)
+  eleven=$(instructions "$1" "$2" 11)
+  echo $(((eleven - one) / 10))
+}
+
+if [ $# -eq 0 ]; then
+  set -- "HELLO WORLD M" "500 mixed M" "2953 bytes L" "1273 lower H"
+fi
+printf '| %-14s | %10s | %11s | %11s | %11s | %15s | %20s |\n' input palvix libqrencode \
+  qrcodegen zxing-cpp "palvix internal" "libqrencode / palvix"
+for input in "$@"; do
+  counts=()
   for encoder in palvix libqrencode qrcodegen zxing-cpp "palvix internal"; do
-    one=$(instructions "$encoder" "$input" 1)
-    eleven=$(instructions "$encoder" "$input" 11)
-    printf '| %-14s | %-15s | %14d |\n' "$input" "$encoder" $(((eleven - one) / 10))
+    counts+=("$(per_encode "$encoder" "$input")")
   done
+  ratio=$(awk -v a="${counts[1]}" -v b="${counts[0]}" 'BEGIN {printf "%.1fx", a / b}')
+  printf '| %-14s | %10d | %11d | %11d | %11d | %15d | %20s |\n' "$input" "${counts[@]}" "$ratio"
 done

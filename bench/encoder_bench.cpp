@@ -156,7 +156,7 @@ void PrintJobTable(const MedianCollector& medians, const char* job) {
     }
 }
 
-const char* const kFileInputs[] = {"HELLO WORLD M", "2953 bytes L"};
+const char* const kFileInputs[] = {"HELLO WORLD M", "500 mixed M", "2953 bytes L", "1273 lower H"};
 
 void PrintFileTable(const MedianCollector& medians) {
     std::printf("\nfile on tmpfs: median us (ratio to EnQrText)\n");

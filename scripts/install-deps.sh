@@ -31,12 +31,14 @@ native_test_packages=(
 # that has a Node.js of its own keeps it.
 command -v node >/dev/null && command -v npm >/dev/null || native_test_packages+=(nodejs npm)
 # On top: the Windows trees (cross compilers, Wine with a display, the
-# import-library tool of the release zip), the sanitizer and fuzz trees.
+# import-library tool of the release zip), the sanitizer and fuzz trees, and
+# the 64-bit ARM tree (cross compiler, qemu-user).
 packages=(
   "${native_test_packages[@]}"
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 llvm-14
   wine wine32:i386 wine64 xvfb xauth unzip
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  g++-aarch64-linux-gnu qemu-user-static
 )
 
 case "${1:-all}" in

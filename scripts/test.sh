@@ -6,6 +6,7 @@
 #                 what the two widths write and packs the zip of both
 #   build-asan/   the native tests with AddressSanitizer and UBSan
 #   build-tsan/   the reader's tests with ThreadSanitizer
+#   build-arm64/  64-bit ARM Linux: the library and its unit tests under qemu-user
 # then each libFuzzer target for FUZZ_SECONDS (default 60; tests/fuzz/run.sh).
 #
 #   scripts/test.sh           everything (what CI runs)
@@ -101,6 +102,10 @@ if [ "$scope" = all ]; then
   TSAN_OPTIONS=halt_on_error=1 CTEST_SELECT="-L reader|threads" \
     run_tree build-tsan -- -DPALVIX_SANITIZE=thread -DPALVIX_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+  # The library and its unit tests cross-built for 64-bit ARM Linux, run
+  # under qemu-user: the plain paths where no x86 extension exists.
+  run_tree build-arm64 -- -DCMAKE_BUILD_TYPE=Release -DPALVIX_UNIT_TESTS_ONLY=ON \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake || status=1
   # Each fuzz target for a bounded time (FUZZ_SECONDS, default 60) on top.
   tests/fuzz/run.sh || status=1
 fi

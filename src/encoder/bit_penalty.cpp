@@ -376,46 +376,351 @@ private:
 
 // Every term is non-negative, so a sum that reaches limit is returned as it
 // stands: the caller only needs to know that the score is not below limit.
-template <bool kPopcnt, int W, typename Columns>
+// Without kRectangles the rectangle cover is left out.
+template <bool kPopcnt, int W, typename Columns, bool kRectangles>
 int32_t Penalty(const BitLines& rows, const Columns& columns, int32_t limit) {
     int32_t penalty = RunsPenalty<kPopcnt, W>(PlainLines{rows}, rows.side) +
                       RunsPenalty<kPopcnt, W>(columns, rows.side) +
                       DarkProportionPenalty<kPopcnt, W>(rows);
-    if (penalty >= limit) return penalty;
+    if (!kRectangles || penalty >= limit) return penalty;
     return penalty + RectangleCover<kPopcnt, W>(rows).Penalty(limit - penalty);
 }
 
-template <bool kPopcnt, typename Columns>
+template <bool kPopcnt, typename Columns, bool kRectangles = true>
 int32_t PenaltyOf(const BitLines& rows, const Columns& columns, int32_t limit) {
     switch (LineWordCount(rows.side)) {
-        case 1: return Penalty<kPopcnt, 1>(rows, columns, limit);
-        case 2: return Penalty<kPopcnt, 2>(rows, columns, limit);
-        default: return Penalty<kPopcnt, 3>(rows, columns, limit);
+        case 1: return Penalty<kPopcnt, 1, Columns, kRectangles>(rows, columns, limit);
+        case 2: return Penalty<kPopcnt, 2, Columns, kRectangles>(rows, columns, limit);
+        default: return Penalty<kPopcnt, 3, Columns, kRectangles>(rows, columns, limit);
     }
 }
 
 // The whole computation inlined into one function built for the extended
-// instructions, so that every count and shift in it can use them.
-template <typename Columns>
-__attribute__((flatten, target("popcnt,bmi,bmi2"))) int32_t ExtendedPenaltyOf(
-    const BitLines& rows, const Columns& columns, int32_t limit) {
-    return PenaltyOf<true>(rows, columns, limit);
+// instructions, so that every count and shift in it can use them. On x86
+// (64-bit and 32-bit alike) they are an extension that the processor is asked
+// about at run time; elsewhere (ARM) every processor counts bits in a few
+// instructions, so the extended form is the only one used.
+#if defined(__x86_64__) || defined(__i386__)
+#define PALVIX_EXTENDED_TARGET __attribute__((flatten, target("popcnt,bmi,bmi2")))
+#else
+#define PALVIX_EXTENDED_TARGET __attribute__((flatten))
+#endif
+
+template <typename Columns, bool kRectangles = true>
+PALVIX_EXTENDED_TARGET int32_t ExtendedPenaltyOf(const BitLines& rows, const Columns& columns,
+                                                 int32_t limit) {
+    return PenaltyOf<true, Columns, kRectangles>(rows, columns, limit);
 }
 
-template <typename Columns>
+template <typename Columns, bool kRectangles = true>
 int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Columns& columns,
                     int32_t limit) {
-    return instructions == BitInstructions::kExtended ? ExtendedPenaltyOf(rows, columns, limit)
-                                                      : PenaltyOf<false>(rows, columns, limit);
+    return instructions == BitInstructions::kExtended
+               ? ExtendedPenaltyOf<Columns, kRectangles>(rows, columns, limit)
+               : PenaltyOf<false, Columns, kRectangles>(rows, columns, limit);
 }
+
+// ---- rectangles of four symbols side by side -------------------------------
+
+// Four words, one per lane; the compiler maps the operations to the widest
+// vectors the function is built for. Every function that takes or returns
+// them is inlined into the two built below, so no call passes them in a way
+// that differs between targets (which is what -Wpsabi warns of).
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef uint64_t Lanes __attribute__((vector_size(32)));
+
+inline Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
+
+#if defined(__x86_64__) || defined(__i386__)
+typedef long long TestLanes __attribute__((vector_size(32)));
+
+// One VPTEST; only ever inlined into the AVX2 build below. The lanes come by
+// reference, as a call from code without AVX may not pass them by value.
+__attribute__((target("avx"))) inline bool AnyByTest(const Lanes& v) {
+    return !__builtin_ia32_ptestz256(reinterpret_cast<TestLanes>(v), reinterpret_cast<TestLanes>(v));
+}
+#endif
+
+// Whether any lane holds a set bit: with kTest by the vector test
+// instruction of AVX, otherwise by folding the lanes.
+template <bool kTest>
+inline bool Any(Lanes v) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kTest) return AnyByTest(v);
+#endif
+    return ((v[0] | v[1]) | (v[2] | v[3])) != 0;
+}
+
+// The same walk as RectangleCover, for four symbols in lockstep: each step
+// is taken in every lane, and a lane with nothing left to do takes it on
+// empty words, which changes nothing. The rectangles of a run of starts that
+// reaches the next word are rare; they are grown a lane at a time.
+template <int W, bool kTest>
+class LaneRectangleCover {
+public:
+    // The free cells are kept in free's words, whatever they held.
+    LaneRectangleCover(const LaneLines& lines, LaneLines& free)
+        : lines_(lines), free_(free.words), side_(lines.side) {
+        for (int32_t r = 0; r < side_; ++r)
+            for (int k = 0; k < W; ++k) SetFree(r, k, Splat(CellBits(side_, k)));
+    }
+
+    void Penalties(int32_t (&penalties)[kPenaltyLanes]) {
+        for (int32_t& penalty : penalty_) penalty = 0;
+        for (int32_t r = 0; r + 1 < side_; ++r) {
+            Lanes starts[W];
+            Starts(r, starts);
+            for (int k = 0; k < W; ++k) {
+                Lanes colours = Colours(r, k);
+                for (Lanes pending = starts[k]; Any<kTest>(pending); pending &= Free(r, k)) {
+                    Lanes free = Free(r, k);
+                    Lanes joins = ~(colours ^ (colours << 1)) & free & (free << 1);
+                    Lanes runs = FillRight(pending, joins);
+                    Lanes firsts = pending & ~((runs << 1) & joins);
+                    if (k + 1 < W) {
+                        Lanes across = runs >> 63;
+                        if (Any<kTest>(across)) GrowAcrossLanes(r, k, across, firsts, runs, starts);
+                    }
+                    GrowTogether(r, k, firsts, runs);
+                }
+            }
+        }
+        for (int32_t j = 0; j < kPenaltyLanes; ++j) penalties[j] = penalty_[j];
+    }
+
+private:
+    Lanes Colours(int32_t r, int k) const {
+        Lanes x;
+        __builtin_memcpy(&x, lines_.words[r][k], sizeof x);
+        return x;
+    }
+
+    // Word k of row r of the free cells; past the words nothing is free.
+    Lanes Free(int32_t r, int k) const {
+        Lanes x;
+        __builtin_memcpy(&x, free_[r][k], sizeof x);
+        return x;
+    }
+
+    void SetFree(int32_t r, int k, Lanes x) { __builtin_memcpy(free_[r][k], &x, sizeof x); }
+
+    // As RectangleCover::Starts, in every lane.
+    void Starts(int32_t r, Lanes (&starts)[W]) const {
+        for (int k = 0; k < W; ++k) {
+            Lanes x = Colours(r, k), y = Colours(r + 1, k);
+            Lanes xRight = x >> 1, yRight = y >> 1;
+            if (k + 1 < W) {
+                xRight |= Colours(r, k + 1) << 63;
+                yRight |= Colours(r + 1, k + 1) << 63;
+            }
+            Lanes freeRight = (Free(r, k) >> 1) & (Free(r + 1, k) >> 1);
+            if (k + 1 < W) freeRight |= (Free(r, k + 1) << 63) & (Free(r + 1, k + 1) << 63);
+            Lanes same = ~(x ^ y) & ~(x ^ xRight) & ~(y ^ yRight);
+            starts[k] = same & Free(r, k) & Free(r + 1, k) & freeRight;
+        }
+    }
+
+    static Lanes FillRight(Lanes seeds, Lanes joins) {
+        Lanes inner = joins & ~seeds;
+        return seeds | (inner & ~(inner + (seeds << 1)));
+    }
+
+    static Lanes IntervalsOf(Lanes starts, Lanes intervals, Lanes allStarts) {
+        Lanes inner = intervals & ~allStarts;
+        return (inner & ~(inner + (starts << 1))) | starts;
+    }
+
+    // As RectangleCover::GrowTogether, in every lane.
+    void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
+        Lanes colours = Colours(r, k);
+        int32_t n = 1;
+        for (; Any<kTest>(starts) && r + n < side_; ++n) {
+            Lanes matching = ~(Colours(r + n, k) ^ colours) & Free(r + n, k) & intervals;
+            Lanes going = starts & matching;
+            Lanes inner = matching & ~starts;
+            Lanes runs = inner & ~(inner + (going << 1));  // right of each start
+            Lanes alive = going & (runs >> 1);
+            Lanes stopped = starts & ~alive;
+            if (Any<kTest>(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+            starts = alive;
+            intervals = runs | alive;
+        }
+        if (Any<kTest>(starts)) Retire(r, k, n, intervals, starts);
+    }
+
+    // Covers the cells of word k in rows r to r + rows - 1 and adds
+    // 3 (rows - 1) (width - 1) for each rectangle, whose starts are given:
+    // each start is one of its rectangle's cells, so the widths less one are
+    // the cells that are not starts.
+    void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
+        for (int32_t row = 0; row < rows; ++row) SetFree(r + row, k, Free(r + row, k) & ~cells);
+        if (rows == 1) return;
+        Lanes widthsLessOne = cells & ~starts;
+        for (int32_t j = 0; j < kPenaltyLanes; ++j)
+            penalty_[j] += 3 * (rows - 1) * std::popcount(uint64_t{widthsLessOne[j]});
+    }
+
+    // The run of starts in the lanes marked in across reaches the next word:
+    // the last start of word k grows on its own, as in RectangleCover.
+    void GrowAcrossLanes(int32_t r, int k, Lanes across, Lanes& firsts, Lanes& runs,
+                         Lanes (&starts)[W]) {
+        for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+            if (across[j] == 0) continue;
+            uint64_t last = uint64_t{1} << (63 - std::countl_zero(uint64_t{firsts[j]}));
+            uint64_t flip = (lines_.words[r][k][j] & last) ? 0 : kAllBits;
+            penalty_[j] += GrowAcross(j, r, 64 * k + std::countr_zero(last), flip);
+            for (int w = k + 1; w < W; ++w) starts[w][j] &= free_[r][w][j];
+            firsts[j] &= ~last;
+            runs[j] &= last - 1;
+        }
+    }
+
+    // As RectangleCover::Window, in lane j; cells past the words are never
+    // free.
+    uint64_t Window(int32_t j, int32_t r, int32_t c, uint64_t flip) const {
+        int k = c >> 6, s = c & 63;
+        if (k >= W) return 0;
+        uint64_t low = ((lines_.words[r][k][j] ^ flip) & free_[r][k][j]) >> s;
+        if (k + 1 >= W) return low;
+        uint64_t high = (((lines_.words[r][k + 1][j] ^ flip) & free_[r][k + 1][j]) << 1) << (63 - s);
+        return low | high;
+    }
+
+    int32_t RunFrom(int32_t j, int32_t r, int32_t c, uint64_t flip, int32_t limit) const {
+        int32_t run = std::countr_one(Window(j, r, c, flip));
+        while (run < limit && run % 64 == 0 && run > 0) {
+            int32_t more = std::countr_one(Window(j, r, c + run, flip));
+            run += more;
+            if (more < 64) break;
+        }
+        return run < limit ? run : limit;
+    }
+
+    int32_t GrowAcross(int32_t j, int32_t r, int32_t c, uint64_t flip) {
+        int32_t w = RunFrom(j, r, c, flip, side_);
+        int32_t n = 1;
+        while (r + n < side_) {
+            int32_t f = RunFrom(j, r + n, c, flip, w);
+            if (f <= 1) break;
+            w = f;
+            ++n;
+        }
+        for (int32_t column = c; column < c + w;) {
+            int32_t s = column & 63;
+            int32_t count = c + w - column < 64 - s ? c + w - column : 64 - s;
+            uint64_t bits = (count == 64 ? kAllBits : (uint64_t{1} << count) - 1) << s;
+            for (int32_t row = r; row < r + n; ++row) free_[row][column >> 6][j] &= ~bits;
+            column += count;
+        }
+        return 3 * (n - 1) * (w - 1);
+    }
+
+    const LaneLines& lines_;
+    uint64_t (*free_)[kLineWords][kPenaltyLanes];
+    int32_t side_;
+    int32_t penalty_[kPenaltyLanes];
+};
+
+// The set bits of each byte of every lane, in that byte.
+inline Lanes ByteCounts(Lanes x) {
+    x = x - ((x >> 1) & Splat(0x5555555555555555));
+    x = (x & Splat(0x3333333333333333)) + ((x >> 2) & Splat(0x3333333333333333));
+    return (x + (x >> 4)) & Splat(0x0F0F0F0F0F0F0F0F);
+}
+
+// The sum of the bytes of each lane, when it is below 256.
+inline Lanes SumBytes(Lanes x) {
+    x += x >> 8;
+    x += x >> 16;
+    x += x >> 32;
+    return x & Splat(0xFF);
+}
+
+// As RunsPenalty, in every lane: a window's sixes count once each and its
+// runs' firsts three times, at most 160 in all.
+template <int W>
+Lanes LaneRunsPenalty(const LaneLines& lines) {
+    RunWindows windows(lines.side);
+    Lanes penalty{};
+    Lanes line[W + 1];
+    line[W] = Lanes{};  // the word of nothing after the line
+    for (int32_t k = 0; k < lines.side; ++k) {
+        for (int w = 0; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
+        for (int32_t i = 0; i < windows.count; ++i) {
+            const RunWindow& window = windows.windows[i];
+            int q = window.first >> 6, s = window.first & 63;
+            Lanes x = s == 0 ? line[q] : (line[q] >> s) | (line[q + 1] << (64 - s));
+            Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
+            Lanes three = equal & (equal >> 1);
+            Lanes five = three & (three >> 2);
+            Lanes six = five & (equal >> 4);
+            Lanes firsts = six & ~(six << 1);
+            Lanes sixes = ByteCounts(six & Splat(window.answersFor));
+            Lanes runs = ByteCounts(firsts & Splat(window.answersFor));
+            penalty += SumBytes(sixes + runs + (runs << 1));
+        }
+    }
+    return penalty;
+}
+
+// The dark cells of each lane; a row's byte counts stay below 256.
+template <int W>
+Lanes LaneDarkCount(const LaneLines& rows) {
+    Lanes dark{};
+    for (int32_t k = 0; k < rows.side; ++k) {
+        Lanes counts{};
+        for (int w = 0; w < W; ++w) {
+            Lanes x;
+            __builtin_memcpy(&x, rows.words[k][w], sizeof x);
+            counts += ByteCounts(x);
+        }
+        dark += SumBytes(counts);
+    }
+    return dark;
+}
+
+template <int W, bool kTest>
+void LanePenaltiesOf(const LaneLines& rows, LaneLines& columns,
+                     int32_t (&penalties)[kPenaltyLanes]) {
+    Lanes runs = LaneRunsPenalty<W>(rows) + LaneRunsPenalty<W>(columns);
+    Lanes dark = LaneDarkCount<W>(rows);
+    // the columns are done with: their words hold the cover's free cells
+    LaneRectangleCover<W, kTest>(rows, columns).Penalties(penalties);
+    int32_t cells = rows.side * rows.side;
+    for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+        int32_t percent = static_cast<int32_t>(100 * dark[j] / static_cast<uint64_t>(cells));
+        penalties[j] += static_cast<int32_t>(runs[j]) + 10 * (std::abs(percent - 50) / 5);
+    }
+}
+
+template <bool kTest>
+void LanePenaltiesWith(const LaneLines& rows, LaneLines& columns,
+                       int32_t (&penalties)[kPenaltyLanes]) {
+    switch (LineWordCount(rows.side)) {
+        case 1: return LanePenaltiesOf<1, kTest>(rows, columns, penalties);
+        case 2: return LanePenaltiesOf<2, kTest>(rows, columns, penalties);
+        default: return LanePenaltiesOf<3, kTest>(rows, columns, penalties);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((flatten, target("avx2,popcnt,bmi,bmi2"))) void Avx2LanePenalties(
+    const LaneLines& rows, LaneLines& columns, int32_t (&penalties)[kPenaltyLanes]) {
+    LanePenaltiesWith<true>(rows, columns, penalties);
+}
+#endif
 
 }  // namespace
 
 BitInstructions BestBitInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
     static const bool extended = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") &&
                                                             __builtin_cpu_supports("bmi") &&
                                                             __builtin_cpu_supports("bmi2"));
     return extended ? BitInstructions::kExtended : BitInstructions::kBaseline;
+#else
+    return BitInstructions::kExtended;
+#endif
 }
 
 int32_t BitPenalty(const BitLines& rows, const BitLines& columns, BitInstructions instructions) {
@@ -426,4 +731,48 @@ int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
                          const BitLines& functionColumns, int32_t mask, int32_t limit) {
     return PenaltyWith(BestBitInstructions(), maskedRows,
                        MaskedColumns{columns, functionColumns, mask}, limit);
+}
+
+void PutLane(LaneLines& lanes, int32_t j, const BitLines& rows) {
+    lanes.side = rows.side;
+    int32_t words = LineWordCount(rows.side);
+    for (int32_t r = 0; r < rows.side; ++r)
+        for (int32_t w = 0; w < words; ++w) lanes.words[r][w][j] = rows.words[r][w];
+}
+
+namespace {
+
+bool HasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                        __builtin_cpu_supports("popcnt") &&
+                                                        __builtin_cpu_supports("bmi") &&
+                                                        __builtin_cpu_supports("bmi2"));
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool PenaltyLanesPay() {
+#if defined(__x86_64__) || defined(__i386__)
+    return HasAvx2();
+#else
+    return true;
+#endif
+}
+
+LaneInstructions BestLaneInstructions() {
+    return HasAvx2() ? LaneInstructions::kAvx2 : LaneInstructions::kGeneric;
+}
+
+void LanePenalties(const LaneLines& rows, LaneLines& columns,
+                   int32_t (&penalties)[kPenaltyLanes], LaneInstructions instructions) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (instructions == LaneInstructions::kAvx2) return Avx2LanePenalties(rows, columns, penalties);
+#endif
+    (void)instructions;
+    LanePenaltiesWith<false>(rows, columns, penalties);
 }

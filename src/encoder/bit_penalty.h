@@ -15,7 +15,8 @@
 #include "encoder/mask_patterns.h"
 
 // The instructions the penalty is computed with: the baseline set, or that
-// with POPCNT, BMI1 and BMI2. Both give the same score.
+// with POPCNT, BMI1 and BMI2 (on x86; elsewhere the target's own bit counts).
+// Both give the same score.
 enum class BitInstructions { kBaseline, kExtended };
 
 // The extended set where this processor has it.
@@ -32,3 +33,39 @@ int32_t BitPenalty(const BitLines& rows, const BitLines& columns,
 // returned as any value not below limit, found with less work.
 int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
                          const BitLines& functionColumns, int32_t mask, int32_t limit);
+
+// ---- Four masks side by side ------------------------------------------------
+
+// The trials are independent, so four of them are scored at once, one per
+// 64-bit lane of a vector: word w of line k of trial j is words[k][w][j].
+// The runs and the dark proportion are counted in the lanes; the rectangle
+// cover walks the four symbols' rows in lockstep, a lane with nothing left
+// to do taking each step on empty words.
+inline constexpr int32_t kPenaltyLanes = 4;
+inline constexpr int32_t kMaxLineCells = 177;
+
+struct LaneLines {
+    int32_t side = 0;
+    alignas(32) uint64_t words[kMaxLineCells][kLineWords][kPenaltyLanes];
+};
+
+// Copies the lines of rows (side at most 177) into lane j of lanes.
+void PutLane(LaneLines& lanes, int32_t j, const BitLines& rows);
+
+// How the lanes are computed: with the compiler's generic vectors (NEON on
+// ARM, pairs of SSE2 registers or plain words on x86), or with AVX2 on x86.
+enum class LaneInstructions { kGeneric, kAvx2 };
+
+// Whether the side-by-side trials beat the one-by-one ones here: on x86
+// (64-bit and 32-bit, Linux and Windows) where the processor has AVX2,
+// elsewhere always.
+bool PenaltyLanesPay();
+LaneInstructions BestLaneInstructions();
+
+// The penalty of each of four symbols: rows holds their colours by rows,
+// columns the same by columns, with the same side. Once the columns' runs are
+// counted, the rectangle cover keeps its free cells in columns' words, so
+// columns is of no further use.
+void LanePenalties(const LaneLines& rows, LaneLines& columns,
+                   int32_t (&penalties)[kPenaltyLanes],
+                   LaneInstructions instructions = BestLaneInstructions());

@@ -1,5 +1,6 @@
 #include "encoder/masking.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -129,23 +130,68 @@ struct MaskTrials {
         MaskRows(mask);
         return MaskedBitPenalty(maskedRows, columns, functionColumns, mask, limit);
     }
+
+    // The trials one after another; a trial stops once it reaches the best
+    // score so far, as only a lower one can change the choice.
+    int32_t BestMaskOneByOne(int32_t level) {
+        int32_t bestMask = 0;
+        int32_t bestScore = 0;
+        for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+            int32_t score = Score(level, mask, mask == 0 ? INT32_MAX : bestScore);
+            if (mask == 0 || score < bestScore) {
+                bestScore = score;
+                bestMask = mask;
+            }
+        }
+        return bestMask;
+    }
+
+    // The lines of colours, masked by maskLines (one period of the mask
+    // along them) where functions are clear, into lane j. The mask's line
+    // is counted along rather than taken modulo the period.
+    static void PutMasked(LaneLines& lanes, int32_t j, const BitLines& colours,
+                          const BitLines& functions, const std::array<MaskLine, kMaskPeriod>& maskLines) {
+        lanes.side = colours.side;
+        int32_t words = LineWordCount(colours.side);
+        for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
+            for (int32_t w = 0; w < words; ++w)
+                lanes.words[k][w][j] = colours.words[k][w] ^ (maskLines[phase][w] & ~functions.words[k][w]);
+    }
+
+    // The trials four at a time, each in a lane of its own.
+    int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
+        int32_t scores[kMaskCount];
+        for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+                int32_t mask = first + j;
+                PutFormatInfo(level, mask);
+                PutMasked(rowLanes, j, rows, functionRows, kMaskRows[mask]);
+                PutMasked(columnLanes, j, columns, functionColumns, kMaskColumns[mask]);
+            }
+            int32_t penalties[kPenaltyLanes];
+            LanePenalties(rowLanes, columnLanes, penalties);
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] = penalties[j];
+        }
+        int32_t bestMask = 0;
+        for (int32_t mask = 1; mask < kMaskCount; ++mask)
+            if (scores[mask] < scores[bestMask]) bestMask = mask;
+        return bestMask;
+    }
 };
 
 }  // namespace
 
 // Each trial scores the symbol as it would be written: function patterns,
-// that mask's format information and the masked data.
+// that mask's format information and the masked data. A tie keeps the lower
+// mask.
 int32_t SelectMask(ModuleMatrix& matrix, int32_t level) {
     MaskTrials trials(matrix);
-    int32_t bestMask = 0;
-    int32_t bestScore = 0;
-    for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-        // only a score below the best can change the choice
-        int32_t score = trials.Score(level, mask, mask == 0 ? INT32_MAX : bestScore);
-        if (mask == 0 || score < bestScore) {
-            bestScore = score;
-            bestMask = mask;
-        }
+    int32_t bestMask;
+    if (PenaltyLanesPay()) {
+        LaneLines rowLanes, columnLanes;
+        bestMask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
+    } else {
+        bestMask = trials.BestMaskOneByOne(level);
     }
     trials.WriteCodes(level, bestMask, matrix);
     return bestMask;

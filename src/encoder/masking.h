@@ -1,7 +1,8 @@
 // Mask selection: each of the eight data masks is tried on a copy of the
 // symbol and scored; the lowest score wins, the lower mask on a tie.
 //
-// SelectMask runs the trials on bit lines (bit_penalty.h) for speed;
+// SelectMask runs the trials on bit lines (bit_penalty.h) for speed, four at
+// a time in the lanes of a vector where the processor has wide ones;
 // MaskPenalty below is the same score on a matrix, a cell at a time, kept as
 // the readable definition the fast trials are checked against
 // (tests/unit/encoder_fast_paths_test.cpp).

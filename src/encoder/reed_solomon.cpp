@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "encoder/capacity_tables.h"
 
@@ -39,38 +40,6 @@ constexpr std::array<Generator, kMaxEccPerBlock + 1> Generators = [] {
     }
     return generators;
 }();
-
-// GfExpTwice[i] = 2^i for i from 0 to 509, so that the sum of two logs needs
-// no reduction.
-constexpr std::array<uint8_t, 510> GfExpTwice = [] {
-    std::array<uint8_t, 510> powers{};
-    for (int32_t i = 0; i < 510; ++i) powers[i] = GfExp[i % 255];
-    return powers;
-}();
-
-// GeneratorLogs[n][k] is the log of the coefficient that meets register byte
-// k of a degree-n division: that of x^(n-1-k). No coefficient is 0.
-constexpr std::array<std::array<uint8_t, kMaxEccPerBlock>, kMaxEccPerBlock + 1> GeneratorLogs = [] {
-    std::array<std::array<uint8_t, kMaxEccPerBlock>, kMaxEccPerBlock + 1> logs{};
-    for (int32_t n = 1; n <= kMaxEccPerBlock; ++n)
-        for (int32_t k = 0; k < n; ++k) logs[n][k] = GfLog[Generators[n][n - 1 - k]];
-    return logs;
-}();
-
-// The division of one block a coefficient at a time, for symbols too small to
-// repay the feedback table: each product is one addition of logs.
-void DivideByLogs(int32_t n, const uint8_t* data, int32_t count, uint8_t* remainder) {
-    const std::array<uint8_t, kMaxEccPerBlock>& logs = GeneratorLogs[n];
-    std::memset(remainder, 0, static_cast<std::size_t>(n));
-    for (int32_t d = 0; d < count; ++d) {
-        uint8_t feedback = data[d] ^ remainder[0];
-        std::memmove(remainder, remainder + 1, static_cast<std::size_t>(n - 1));
-        remainder[n - 1] = 0;
-        if (feedback == 0) continue;
-        int32_t feedbackLog = GfLog[feedback];
-        for (int32_t k = 0; k < n; ++k) remainder[k] ^= GfExpTwice[feedbackLog + logs[k]];
-    }
-}
 
 // The division register of up to 32 bytes in four words: byte k (the
 // coefficient that leaves the register k steps from now) is bits 8k % 64 on
@@ -117,6 +86,28 @@ Register Divide(const FeedbackTable& table, const uint8_t* data, int32_t count) 
     return r;
 }
 
+// The feedback table of each error-correction length, built the first time a
+// block of that length is divided and kept for the life of the process. Each
+// length is a static of its own, so that later encodes, on any thread, find
+// it by one check of its guard.
+template <int32_t N>
+const FeedbackTable& FeedbackTableOf() {
+    static const FeedbackTable table(N);
+    return table;
+}
+
+using FeedbackTableGetter = const FeedbackTable& (*)();
+
+template <int32_t... N>
+constexpr std::array<FeedbackTableGetter, sizeof...(N)> MakeFeedbackTableGetters(
+    std::integer_sequence<int32_t, N...>) {
+    return {&FeedbackTableOf<N>...};
+}
+
+// Index n (1 to 30) gives the table of length n; index 0 is never used.
+constexpr std::array<FeedbackTableGetter, kMaxEccPerBlock + 1> FeedbackTables =
+    MakeFeedbackTableGetters(std::make_integer_sequence<int32_t, kMaxEccPerBlock + 1>{});
+
 Register DivideBlock(const FeedbackTable& table, int32_t n, const uint8_t* data, int32_t count) {
     switch ((n + 7) / 8) {
         case 1: return Divide<1>(table, data, count);
@@ -159,33 +150,15 @@ void BuildGenerator(int32_t eccCount, uint8_t (&generator)[32]) {
     std::memcpy(generator, Generators[eccCount].data(), sizeof generator);
 }
 
-// Below this many data codewords a symbol is divided by logs: building the
-// feedback table costs about as much as that whole division.
-constexpr int32_t kSmallSymbolCodewords = 100;
-
 // The remainder comes from a shift register of eccCount bytes, fed one data
 // codeword at a time; a table of the generator's multiples by every feedback
 // byte makes each step a few word operations.
 void ComputeEcc(const RsBlock* blocks, const uint8_t* dataCodewords, uint8_t* eccCodewords) {
     int32_t blockCount = CountRsBlocks(blocks);
-    if (blockCount == 0) return;
-    int32_t dataTotal = 0;
-    for (int32_t b = 0; b < blockCount; ++b) dataTotal += blocks[b].dataCount;
-    if (dataTotal < kSmallSymbolCodewords) {
-        for (int32_t b = 0; b < blockCount; ++b)
-            DivideByLogs(blocks[b].eccCount, dataCodewords + blocks[b].dataOffset,
-                         blocks[b].dataCount, eccCodewords + blocks[b].eccOffset);
-        return;
-    }
-    int32_t n = blocks[0].eccCount;  // the same for every block of a symbol
-    FeedbackTable table(n);
     for (int32_t b = 0; b < blockCount; ++b) {
         const RsBlock& block = blocks[b];
-        if (block.eccCount != n) {
-            n = block.eccCount;
-            table = FeedbackTable(n);
-        }
-        Register r = DivideBlock(table, n, dataCodewords + block.dataOffset, block.dataCount);
+        int32_t n = block.eccCount;
+        Register r = DivideBlock(FeedbackTables[n](), n, dataCodewords + block.dataOffset, block.dataCount);
         uint8_t* out = eccCodewords + block.eccOffset;
         for (int32_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>(r[k / 8] >> (8 * (k % 8)));
     }

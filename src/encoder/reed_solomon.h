@@ -4,7 +4,9 @@
 //
 // ComputeEcc divides with a table of the generator's multiples, several
 // codewords of remainder in one register, instead of the textbook division a
-// codeword at a time. The plain division, a bit at a time, lives in
+// codeword at a time; each error-correction length has its table, built the
+// first time it is needed and shared by every later encode on any thread.
+// The plain division, a bit at a time, lives in
 // tests/unit/encoder_fast_paths_test.cpp, which checks the two agree on
 // random blocks of every length; bench/README.md has the figures that made
 // the table worth it.

@@ -189,6 +189,54 @@ TEST(EncoderFastPaths, PenaltyMatchesThePlainOneWithEitherInstructionSet) {
         }
 }
 
+// Four matrices scored at once, one per lane, with the generic vectors and
+// with AVX2 where the processor has it: each lane's score is the plain
+// penalty of its own matrix, whatever the other lanes hold (four different
+// random matrices of every side, so the lanes' rectangle walks differ).
+TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
+    std::vector<LaneInstructions> sets{LaneInstructions::kGeneric};
+    if (BestLaneInstructions() == LaneInstructions::kAvx2) sets.push_back(LaneInstructions::kAvx2);
+    std::mt19937 random(4444);
+    static BitLines rows, functions, columns;
+    static LaneLines rowLanes, columnLanes;
+    for (int32_t side = 2; side <= kMaxLineCells; ++side)
+        for (int trial = 0; trial < 3; ++trial) {
+            int32_t expected[kPenaltyLanes];
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+                ModuleMatrix m = RandomMatrix(random, side);
+                expected[j] = PlainPenalty(GridOf(m));
+                PackRows(m, rows, functions);
+                Transpose(rows, columns);
+                PutLane(rowLanes, j, rows);
+                PutLane(columnLanes, j, columns);
+            }
+            for (LaneInstructions set : sets) {
+                static LaneLines consumed;  // the call overwrites its columns
+                consumed = columnLanes;
+                int32_t penalties[kPenaltyLanes];
+                LanePenalties(rowLanes, consumed, penalties, set);
+                for (int32_t j = 0; j < kPenaltyLanes; ++j)
+                    ASSERT_EQ(penalties[j], expected[j])
+                        << "side " << side << " lane " << j << " set " << static_cast<int>(set);
+            }
+        }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Each build takes the fast paths where the processor has their instructions
+// (AVX2 for the lanes, POPCNT and BMI for the one-by-one penalty), whether it
+// runs natively or under Wine.
+TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
+    __builtin_cpu_init();
+    bool bits = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+                __builtin_cpu_supports("bmi2");
+    bool avx2 = bits && __builtin_cpu_supports("avx2");
+    EXPECT_EQ(BestBitInstructions() == BitInstructions::kExtended, bits);
+    EXPECT_EQ(BestLaneInstructions() == LaneInstructions::kAvx2, avx2);
+    EXPECT_EQ(PenaltyLanesPay(), avx2);
+}
+#endif
+
 // ---- the mask choice -------------------------------------------------------------
 
 // The mask the plain penalty chooses for the symbol encoder has just built.

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
 
 #include "platform/part_file.h"
+#include "reader/scan_reader.h"
 #include "test_files.h"
 
 #ifndef _WIN32
@@ -190,6 +192,41 @@ TEST(PartFileFault, RightsOfTheOldFileAndTheFolderDecide) {
         EXPECT_EQ(ReadFile(part), c.written ? kNewBytes : "old");
         EXPECT_EQ(EntriesBesides(dir.Path(""), {"part"}), 0u);
     }
+}
+
+// The reader's part files on a full disk and behind links: SplitFrame says
+// that a file could not be written, leaves it as the previous scan left it,
+// and writes the others.
+TEST(PartFileFault, ReaderSplitFrameKeepsTheOldPartFileAndSaysSo) {
+    TempDir mountPoint;
+    std::string point = mountPoint.Path("");
+    point.pop_back();
+    if (mount("palvix-test", point.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::string folder = mountPoint.Folder();
+    ScanReader reader;
+    ASSERT_LT(folder.size(), sizeof reader.outputFolder);
+    std::memset(reader.outputFolder, 0, sizeof reader.outputFolder);
+    std::memcpy(reader.outputFolder, folder.data(), folder.size());
+    auto split = [&reader](const std::string& frame) {
+        return reader.SplitFrame(reinterpret_cast<const uint8_t*>(frame.data()),
+                                 static_cast<uint32_t>(frame.size()));
+    };
+    EXPECT_TRUE(split("the previous scan\r"));
+    EXPECT_EQ(ReadFile(mountPoint.Path("temp.txt")), "the previous scan");
+
+    EXPECT_FALSE(split(std::string(6000, 's') + std::string(12000, 't'))) << "the disk is full";
+    EXPECT_EQ(ReadFile(mountPoint.Path("temp.txt")), "the previous scan") << "the old file is whole";
+    EXPECT_EQ(EntriesBesides(folder, {"temp.txt", "temp.img", "temp.oth"}), 0u);
+
+    std::string secret = mountPoint.Write("secret", "root's");
+    fs::remove(mountPoint.Path("temp.img"));
+    ASSERT_EQ(symlink(secret.c_str(), mountPoint.Path("temp.img").c_str()), 0);
+    EXPECT_TRUE(split(std::string("text") + "image" + std::string("\0\0\5\0\4\0N\xff", 8)));
+    EXPECT_EQ(ReadFile(mountPoint.Path("temp.txt")), "text");
+    EXPECT_EQ(ReadFile(mountPoint.Path("temp.img")), "image");
+    EXPECT_EQ(ReadFile(secret), "root's") << "the link's target is untouched";
+    umount2(point.c_str(), MNT_DETACH);
 }
 
 TEST(PartFileFault, DevicesAndFifosAreWrittenInPlaceWithoutWaiting) {

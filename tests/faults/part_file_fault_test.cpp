@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -273,8 +274,19 @@ TEST(PartFileFault, TheFileIsReplacedWholeOrLeftAsItWas) {
         TempDir dir;
         std::string part = dir.Path("part");
         ASSERT_TRUE(c.prepare(dir, part));
+        if (std::string(c.name) == "a read-only old file") {
+            // Wine run by root writes read-only files as root writes any
+            // file, as it did before: nothing to refuse there.
+            if (std::FILE* probe = std::fopen(part.c_str(), "r+b")) {
+                std::fclose(probe);
+                SetFileAttributesA(part.c_str(), FILE_ATTRIBUTE_NORMAL);
+                continue;
+            }
+        }
         EXPECT_EQ(Replace(part), c.written);
-        if (!c.partHolds.empty()) EXPECT_EQ(ReadFile(part), c.partHolds);
+        if (!c.partHolds.empty()) {
+            EXPECT_EQ(ReadFile(part), c.partHolds);
+        }
         SetFileAttributesA(part.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(EntriesBesides(dir.Path(""), {"part"}), 0u) << "no temporary file is left";
     }

@@ -97,11 +97,11 @@ Mode OpenBeside(const char* path, const struct stat* old, char* temporary, std::
         return *file < 0 ? Mode::kIdle : Mode::kInPlace;
     }
     if (old != nullptr) {
-        // Owner first: a change of owner clears the set-id bits that the mode
-        // restores. Only root may give a file away; otherwise it stays ours.
+        // Only root may give a file away; otherwise it stays ours. The
+        // set-id bits are not carried over: these files are data.
         if (fchown(*file, old->st_uid, old->st_gid) != 0) {
         }
-        fchmod(*file, old->st_mode & 07777);
+        fchmod(*file, old->st_mode & 0777);
     }
     return Mode::kBeside;
 }

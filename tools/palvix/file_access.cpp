@@ -131,15 +131,16 @@ bool ReadWholeInputFile(const std::string& path, std::size_t limit, std::string*
     return false;
 }
 
+// The library reads the settings by their path, so standard input cannot
+// serve; a folder and a missing file are told by the read below.
 bool CheckSettingsFile(const std::string& path, std::string* error) {
-    struct stat status;
-    if (path != "-" && stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-        !S_ISDIR(status.st_mode)) {
-        *error = "cannot read the file " + path + ": it is not a regular file";
-        return false;
-    }
     if (path == "-") {
         *error = "cannot read standard input: the settings must be a regular file";
+        return false;
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        *error = "cannot read the file " + path + ": it is not a regular file";
         return false;
     }
     std::string ignored;

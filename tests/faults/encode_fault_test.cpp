@@ -10,6 +10,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -186,8 +187,13 @@ TEST_F(EncodeFault, BitmapNamesThatMustNotBeFollowedOrWaitedOn) {
     std::string fifo = dir.Path("listener.bmp");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     auto encode = std::async(std::launch::async, [&] { return library.EnQrText("HELLO", fifo.c_str()); });
-    ASSERT_EQ(encode.wait_for(std::chrono::seconds(10)), std::future_status::ready)
-        << "the encode waits for a reader of the FIFO";
+    if (encode.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the encode waits for a reader of the FIFO";
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets it go on
+        encode.wait();
+        if (reader >= 0) close(reader);
+        return;
+    }
     EXPECT_EQ(encode.get(), "");
     std::string after = dir.Path("after.bmp");
     EXPECT_EQ(library.EnQrText("HELLO", after.c_str()), after) << "the next encode runs";

@@ -1,12 +1,12 @@
 #include "encoder/bitmap_writer.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
-#include <system_error>
+
+#include "platform/part_file.h"
 
 namespace {
 
@@ -67,37 +67,52 @@ void FillPixelRow(const uint8_t* cells, int32_t side, int32_t scale, uint8_t* ro
         if (cells[c] != 0) SetPixels(row, c * scale, scale);
 }
 
-bool WriteAll(std::FILE* file, const uint8_t* bytes, std::size_t count) {
-    return std::fwrite(bytes, 1, count, file) == count;
-}
+// The pixel rows gathered into writes of up to kChunkSize bytes, as the
+// file takes fewer and larger writes best.
+constexpr std::size_t kChunkSize = 64 * 1024;
 
-bool WriteImage(std::FILE* file, const ModuleMatrix& matrix, int32_t scale,
+class ChunkedWriter {
+public:
+    ChunkedWriter(platform::ReplacementFile& file, uint8_t* chunk, std::size_t capacity)
+        : file_(file), chunk_(chunk), capacity_(capacity) {}
+
+    bool Put(const uint8_t* bytes, std::size_t count) {
+        while (count > 0) {
+            if (used_ == capacity_ && !Flush()) return false;
+            std::size_t take = std::min(count, capacity_ - used_);
+            std::memcpy(chunk_ + used_, bytes, take);
+            used_ += take;
+            bytes += take;
+            count -= take;
+        }
+        return true;
+    }
+
+    bool Flush() {
+        bool written = used_ == 0 || file_.Write(chunk_, used_);
+        used_ = 0;
+        return written;
+    }
+
+private:
+    platform::ReplacementFile& file_;
+    uint8_t* chunk_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+};
+
+bool WriteImage(ChunkedWriter& out, const ModuleMatrix& matrix, int32_t scale,
                 const BitmapLayout& layout, uint8_t* row) {
     uint8_t header[kBitmapHeaderSize];
     FillHeader(header, layout);
-    if (!WriteAll(file, header, sizeof header)) return false;
+    if (!out.Put(header, sizeof header)) return false;
     int32_t usedBytes = (layout.width + 7) / 8;
     for (int32_t r = matrix.side - 1; r >= 0; --r) {
         FillPixelRow(matrix.cells.get() + r * matrix.side, matrix.side, scale, row, usedBytes);
         for (int32_t copy = 0; copy < scale; ++copy)
-            if (!WriteAll(file, row, static_cast<std::size_t>(layout.stride))) return false;
+            if (!out.Put(row, static_cast<std::size_t>(layout.stride))) return false;
     }
-    return true;
-}
-
-// Removes what was written of a failed bitmap. Only a regular file is
-// removed: a path that names a device (/dev/full, a terminal) or a symbolic
-// link must survive a failed write. On Windows device names cannot be
-// deleted, and the narrow path is in the ANSI code page, which
-// std::filesystem would misread, so the file is removed directly.
-void RemoveFailedFile(const char* path) {
-#ifndef _WIN32
-    std::error_code error;
-    if (std::filesystem::symlink_status(path, error).type() !=
-        std::filesystem::file_type::regular)
-        return;
-#endif
-    std::remove(path);
+    return out.Flush();
 }
 
 }  // namespace
@@ -138,18 +153,21 @@ bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout) {
     return true;
 }
 
-// The row buffer is had before the file is opened, so that a shortage of
-// memory leaves any file at path as it was.
+// The buffers are had before the file is opened, so that a shortage of
+// memory leaves any file at path as it was. The file is replaced whole (see
+// platform/part_file.h): a failed write leaves the old one.
 EncodeStatus WriteBitmapFile(const ModuleMatrix& matrix, int32_t scale, const char* path) {
     BitmapLayout layout;
     if (!PlanBitmap(matrix.side, scale, &layout)) return EncodeStatus::kBadScale;
-    std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[layout.stride + 1]());
-    if (!row) return EncodeStatus::kNoMemory;
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return EncodeStatus::kCannotWrite;
-    bool written = WriteImage(file, matrix, scale, layout, row.get());
-    bool closed = std::fclose(file) == 0;
-    if (written && closed) return EncodeStatus::kEncoded;
-    RemoveFailedFile(path);
-    return EncodeStatus::kCannotWrite;
+    // One allocation: the chunk of the file's writes, then the row buffer.
+    std::size_t chunkSize = std::min<std::size_t>(kChunkSize, static_cast<std::size_t>(layout.fileSize));
+    std::size_t rowSize = static_cast<std::size_t>(layout.stride) + 1;
+    std::unique_ptr<uint8_t[]> buffers(new (std::nothrow) uint8_t[chunkSize + rowSize]());
+    if (!buffers) return EncodeStatus::kNoMemory;
+    platform::ReplacementFile file;
+    if (!file.Begin(path)) return EncodeStatus::kCannotWrite;
+    ChunkedWriter out(file, buffers.get(), chunkSize);
+    if (!WriteImage(out, matrix, scale, layout, buffers.get() + chunkSize) || !file.Commit())
+        return EncodeStatus::kCannotWrite;
+    return EncodeStatus::kEncoded;
 }

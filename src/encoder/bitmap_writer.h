@@ -28,10 +28,11 @@ void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int
                         const BitmapLayout& layout, uint8_t* out);
 
 // Writes the matrix (plain colours: 0 white, 1 black) to path, created or
-// truncated. kBadScale (before anything is touched) when PlanBitmap refuses
-// the scale, kNoMemory when the row buffer cannot be had, kCannotWrite when
-// the file cannot be created or written completely; a file that was begun is
-// then removed.
+// replaced whole; a device such as /dev/null is written in place, and a FIFO
+// or device that is not ready is refused at once. kBadScale (before anything
+// is touched) when PlanBitmap refuses the scale, kNoMemory when the buffers
+// cannot be had, kCannotWrite when the file cannot be created or written
+// completely: what was at path then stays as it was.
 EncodeStatus WriteBitmapFile(const ModuleMatrix& matrix, int32_t scale, const char* path);
 
 // The same, for callers that need only whether it was written.

@@ -1,15 +1,68 @@
-// Writing the reader's part files. The reader thread may be ended forcibly
-// while it writes, so these calls take no lock of the C runtime: they go
-// straight to the system's file calls.
+// Writing the files the library hands over: the reader's part files and the
+// bitmap. The reader thread may be ended forcibly while it writes, so these
+// calls take no lock of the C runtime and allocate nothing: they go straight
+// to the system's file calls.
+//
+// A file is never written through a link at its name, and never left half
+// written: the bytes go to a new file beside it (created exclusively, under a
+// name of its own), which then takes the final name in one rename, over the
+// old file or link. Until then the old file stays as it was; when anything
+// fails, the new file is removed and the old one is still whole. A device
+// (a terminal, /dev/null, NUL) or a FIFO at the name is written in place, as
+// it cannot be replaced; it is opened without waiting, so a FIFO with no
+// reader or a device that is not ready is refused at once, like any path
+// that cannot be written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile() { Abandon(); }
+
+    // Gets ready to replace the file at path. False, with nothing touched,
+    // when it cannot be written: a folder, no right to write the old file or
+    // the folder, a FIFO without a reader, a path too long.
+    bool Begin(const char* path);
+
+    // False once a write has failed; later writes then do nothing.
+    bool Write(const void* bytes, std::size_t count);
+
+    // Puts the new file in place. False when a write or this step failed: the
+    // old file is then as it was before Begin.
+    bool Commit();
+
+    // Drops what was written; the old file stays.
+    void Abandon();
+
+private:
+    static constexpr std::size_t kPathCapacity = 4352;  // the longest path and the temporary name
+
+    bool Close();
+
+public:
+    // How the file is being written: kInPlace for a device, a FIFO or an old
+    // file that cannot be replaced; kBeside under temporary_.
+    enum class Mode { kIdle, kInPlace, kBeside };
+
+private:
+    Mode mode_ = Mode::kIdle;
+    intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
+    bool failed_ = false;
+    const char* path_ = nullptr;
+    char temporary_[kPathCapacity] = {};
+};
+
 // Replaces the contents of the file at path with the count bytes at bytes
-// (none: an empty file), creating it if needed. False when the file cannot be
-// created or not all bytes were written.
+// (none: an empty file), creating it if needed, as above. False when the file
+// cannot be created or not all bytes were written: the old file is then
+// left as it was.
 bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count);
 
 }  // namespace platform

@@ -28,7 +28,8 @@ uint32_t LibraryPath(char* buffer, uint32_t size);
 
 // The user's own folder for this library's settings, ending in the
 // separator: $XDG_CONFIG_HOME/palvix/ or ~/.config/palvix/ on Linux. False
-// on Windows, and when it is unknown or does not fit.
+// on Windows, when it is unknown or does not fit, and in a process that
+// runs with more rights than its caller (its environment is not trusted).
 bool UserSettingsFolder(char (&folder)[260]);
 
 // True when something of that name exists (a file, a folder, a device).

@@ -260,7 +260,7 @@ bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t len
     return run.waits.Notify(notifyWindow.load()) && !run.stopRequested;
 }
 
-void ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {
+bool ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {
     char folder[kPathFieldSize];
     SnapshotOutputFolder(folder);
     FrameLayout layout = LayOutFrame(frame, length);
@@ -269,11 +269,14 @@ void ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {
         FrameSpan span;
     } parts[] = {{kTextPartFile, layout.text}, {kImagePartFile, layout.image},
                  {kOtherPartFile, layout.other}};
+    bool allWritten = true;
     for (const auto& part : parts) {
         char path[kPathFieldSize];
-        if (!JoinToField(path, folder, part.name)) continue;
-        platform::ReplaceFileContents(path, frame + part.span.offset, part.span.length);
+        allWritten = JoinToField(path, folder, part.name) &&
+                     platform::ReplaceFileContents(path, frame + part.span.offset, part.span.length) &&
+                     allWritten;
     }
+    return allWritten;
 }
 
 // outputFolder is guarded by folderVersion_ as a sequence lock: InitRead

@@ -58,8 +58,11 @@ public:
     int32_t OpenPort();
     // The reader thread's body: frames until run is stopped.
     void ReadLoop(ReaderRun& run);
-    // Writes the part files of one frame of length bytes.
-    void SplitFrame(const uint8_t* frame, uint32_t length);
+    // Writes the part files of one frame of length bytes, each replaced whole.
+    // False when one of them could not be written: that file keeps what it
+    // held before. The exports have no way to say so, and the host is told
+    // of the scan all the same; the result is for a caller that can report it.
+    bool SplitFrame(const uint8_t* frame, uint32_t length);
 
     // Copies outputFolder as it stands between two replacements.
     void SnapshotOutputFolder(char (&folder)[kPathFieldSize]) const;

@@ -278,6 +278,52 @@ unpack huge.bin --out parts|1|a scan holds at most 8192 bytes; huge.bin has 8193
 unpack scan.bin --out no/such|1|cannot use the folder no/such: no such file or folder
 TABLE
 
+# Endless and oversized inputs: read no further than a symbol (7089 bytes),
+# a payload's part or a scan (8192 bytes) can hold, plus the one byte that
+# tells, then refused; a settings file must be a regular file, and a FIFO
+# that no one writes is refused without waiting for a writer. The bound
+# turns a hang into a failure.
+#   standard input (a command) | arguments | status | message
+mkfifo no-writer.fifo
+head -c 7089 /dev/zero | tr '\0' 7 >seven.txt
+while IFS='|' read -r feed arguments status message; do
+  eval "set -- $arguments"
+  actual_status=0
+  stderr=$(timeout 30 "$palvix" "$@" 2>&1 >/dev/null < <(eval "$feed")) || actual_status=$?
+  [ "$actual_status" = "$status" ] || fail "$feed | palvix $arguments: status $actual_status, expected $status"
+  [[ $stderr == *"$message"* ]] || fail "$feed | palvix $arguments said: $stderr"
+done <<'TABLE'
+yes|text -|1|cannot read standard input: it holds more than 7089 bytes, and a symbol holds at most 7089
+yes|file -|1|cannot read standard input: it holds more than 7089 bytes, and a symbol holds at most 7089
+cat seven.txt|text - -l L -o limit.bmp|0|
+cat seven.txt|file - -l L -o limit.bmp|0|
+true|file /dev/zero|1|cannot read the file /dev/zero: it holds more than 7089 bytes, and a symbol holds at most 7089
+true|text x --config /dev/zero|1|the settings file: cannot read the file /dev/zero: it is not a regular file
+true|text x --config no-writer.fifo|1|the settings file: cannot read the file no-writer.fifo: it is not a regular file
+true|text x --config -|1|the settings file: cannot read standard input: the settings must be a regular file
+true|pack --text /dev/zero|1|cannot read the file /dev/zero: it holds more than 7081 bytes, and the text part holds at most 7081
+true|pack --image /dev/zero|1|cannot read the file /dev/zero: it holds more than 7080 bytes, and a later part holds at most 7080
+true|unpack /dev/zero --out parts|1|cannot read the file /dev/zero: it holds more than 8192 bytes, and a scan holds at most 8192
+yes|unpack - --out parts|1|cannot read standard input: it holds more than 8192 bytes, and a scan holds at most 8192
+true|send --port /dev/null file /dev/zero|1|cannot read the file /dev/zero: it holds more than 8192 bytes, and a scan holds at most 8192
+true|send --port /dev/null file huge.bin|1|cannot read the file huge.bin: it holds 8193 bytes, and a scan holds at most 8192
+TABLE
+
+# unpack replaces its part files whole and never writes through a link at
+# their names: a link to another file is replaced, its target untouched.
+mkdir -p linked
+printf 'not for the scan' >linked/secret
+ln -s "$PWD/linked/secret" linked/temp.txt
+ln -s "$PWD/linked/nowhere" linked/temp.img
+printf 'TEXT' >scan.bin
+"$palvix" unpack scan.bin --out linked >/dev/null || fail "unpack into links"
+[ "$(cat linked/secret)" = "not for the scan" ] || fail "unpack wrote through the link: $(cat linked/secret)"
+[ ! -L linked/temp.txt ] && [ "$(cat linked/temp.txt)" = TEXT ] || fail "unpack left the link at temp.txt"
+[ ! -e linked/nowhere ] && [ ! -L linked/temp.img ] && [ ! -s linked/temp.img ] ||
+  fail "unpack followed the dangling link at temp.img"
+[ "$(ls -A linked | sort | tr '\n' ' ')" = "secret temp.img temp.oth temp.txt " ] ||
+  fail "unpack left other files: $(ls -A linked)"
+
 [ "$("$palvix" --version)" = "palvix $version" ] || fail "--version"
 [ "$("$palvix" -V)" = "palvix $version" ] || fail "-V"
 echo "all CLI checks passed"

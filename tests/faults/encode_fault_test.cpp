@@ -4,13 +4,17 @@
 // file at all.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +177,33 @@ TEST_F(EncodeFault, FolderWithoutWriteRightGivesTheEmptyResult) {
     }
     EXPECT_FALSE(Exists(fresh));
     EXPECT_EQ(ReadFile(existing), "old contents");
+}
+
+// Names prepared for the bitmap by someone else: a FIFO that no one reads
+// must not hold the encode (and every other encode behind its lock), and a
+// link must not carry the bitmap to its target.
+TEST_F(EncodeFault, BitmapNamesThatMustNotBeFollowedOrWaitedOn) {
+    UseSettings("15", "1");
+    std::string fifo = dir.Path("listener.bmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto encode = std::async(std::launch::async, [&] { return library.EnQrText("HELLO", fifo.c_str()); });
+    if (encode.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the encode waits for a reader of the FIFO";
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets it go on
+        encode.wait();
+        if (reader >= 0) close(reader);
+        return;
+    }
+    EXPECT_EQ(encode.get(), "");
+    std::string after = dir.Path("after.bmp");
+    EXPECT_EQ(library.EnQrText("HELLO", after.c_str()), after) << "the next encode runs";
+
+    std::string secret = dir.Write("secret", "not for the host");
+    std::string link = dir.Path("linked.bmp");
+    ASSERT_EQ(symlink(secret.c_str(), link.c_str()), 0);
+    EXPECT_EQ(library.EnQrText("HELLO", link.c_str()), link);
+    EXPECT_EQ(ReadFile(secret), "not for the host");
+    EXPECT_EQ(ReadFile(link), ReadFile(after)) << "the link is replaced by the bitmap";
 }
 
 #endif

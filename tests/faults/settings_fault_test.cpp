@@ -15,7 +15,9 @@
 #include "test_files.h"
 
 #ifndef _WIN32
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -166,5 +168,64 @@ TEST(SettingsFault, PortAndBaudrateAreTakenAsTheyStand) {
         EXPECT_EQ(RunHost(hostDir, scans, Text(c.settings)), c.printed);
     }
 }
+
+#ifndef _WIN32
+
+// A host that runs with more rights than its caller (set-user-ID root, run
+// by nobody) must not take its settings from the caller's environment:
+// nobody's XDG_CONFIG_HOME or HOME would choose the port it opens. Without
+// the set-user-ID bit the same host, run the same way, does take them; that
+// shows the settings were there to be found.
+TEST(SettingsFault, RaisedPrivilegesIgnoreTheCallersSettingsFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a set-user-ID root program";
+    passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    testfiles::TempDir hostDir, scans, callersFolder;
+    struct statvfs mountFlags;
+    if (statvfs(hostDir.Folder().c_str(), &mountFlags) != 0 || (mountFlags.f_flag & ST_NOSUID) != 0)
+        GTEST_SKIP() << "the temporary folder is mounted nosuid";
+    // The host and the library beside it, where nobody may reach them.
+    std::string host = hostDir.Path("settings_fault_host");
+    std::string library = hostDir.Path(fs::path(FAULT_LIBRARY_PATH).filename().string());
+    fs::copy_file(SETTINGS_FAULT_HOST_PATH, host);
+    fs::copy_file(FAULT_LIBRARY_PATH, library);
+    chmod(scans.Folder().c_str(), 0777);
+    // The caller's settings, in both places the library would look.
+    const std::string xdgPort = "/tmp/pv-callers-xdg", homePort = "/tmp/pv-callers-home";
+    fs::create_directories(callersFolder.Path("xdg/palvix"));
+    fs::create_directories(callersFolder.Path("home/.config/palvix"));
+    testfiles::WriteFile(callersFolder.Path("xdg/palvix/Tessival.ini"), "[SCAN]\r\nPort=" + xdgPort + "\r\n");
+    testfiles::WriteFile(callersFolder.Path("home/.config/palvix/Tessival.ini"),
+                         "[SCAN]\r\nPort=" + homePort + "\r\n");
+
+    const struct {
+        const char* name;
+        std::string environment;
+        std::string callersPort;
+    } cases[] = {
+        {"XDG_CONFIG_HOME", "XDG_CONFIG_HOME=" + callersFolder.Path("xdg"), xdgPort},
+        {"HOME", "HOME=" + callersFolder.Path("home"), homePort},
+    };
+    for (const auto& c : cases) {
+        for (bool setUserId : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (setUserId ? ", set-user-ID root" : ", plain"));
+            ASSERT_EQ(chmod(host.c_str(), setUserId ? 04755 : 0755), 0);
+            std::string command = "env -i " + c.environment +
+                                  " setpriv --reuid=nobody --regid=nogroup --clear-groups " + host + " " +
+                                  library + " " + scans.Folder() + " 2>&1";
+            std::FILE* pipe = popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string printed;
+            char chunk[256];
+            while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) printed += chunk;
+            pclose(pipe);
+            ASSERT_NE(printed.find("InitRead "), std::string::npos) << printed;
+            bool tookCallers = printed.find("can't open " + c.callersPort + " ") != std::string::npos;
+            EXPECT_EQ(tookCallers, !setUserId) << printed;
+        }
+    }
+}
+
+#endif
 
 }  // namespace

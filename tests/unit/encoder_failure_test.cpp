@@ -197,10 +197,11 @@ TEST(EncoderFailure, NoRightToWrite) {
 }
 
 // A write that fails part way (a full disk, here a file-size limit below the
-// bitmap's size) removes what was written. The small bitmap fails only when
-// the stream is flushed at its close, the large one (5662 bytes) while its
-// rows are written.
-TEST(EncoderFailure, WriteThatFailsPartWayRemovesTheFile) {
+// bitmap's size) leaves the old file whole, and a new name without a file:
+// the bitmap is written beside it and renamed over it only when complete,
+// and what was written is removed. The small bitmap fails only when its
+// chunk is written at the end, the large one (5662 bytes) part way.
+TEST(EncoderFailure, WriteThatFailsPartWayLeavesTheOldFile) {
     testfiles::TempDir dir;
     auto limitFileSize = [] {
         signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
@@ -210,7 +211,16 @@ TEST(EncoderFailure, WriteThatFailsPartWayRemovesTheFile) {
     for (int32_t scale : {1, 8}) {
         std::string path = dir.Write("partial.bmp", "old bytes");
         EXPECT_EQ(EncodeInChild(path, limitFileSize, scale), 0) << "scale " << scale;
-        EXPECT_FALSE(testfiles::Exists(path)) << "scale " << scale;
+        EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << "scale " << scale;
+        std::string fresh = dir.Path("fresh.bmp");
+        EXPECT_EQ(EncodeInChild(fresh, limitFileSize, scale), 0) << "scale " << scale;
+        EXPECT_FALSE(testfiles::Exists(fresh)) << "scale " << scale;
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 1u) << "what was written is removed, scale " << scale;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/part_file.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -26,9 +28,26 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool IsRegularFile(std::FILE* file) {
+// A device or FIFO that the user names as the output, also through a link
+// (/dev/stdout): written as it is, in place.
+bool NamesAStream(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return false;  // the platform's file layer writes NUL and the like in place
+#else
     struct stat status;
-    return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    return stat(path.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
+#endif
+}
+
+bool WriteStream(const std::string& path, const std::string& bytes, std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                   std::fflush(file) == 0;
+    int writeError = errno;
+    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    if (!written) *error = "cannot write " + path + ": " + DescribeError(writeError);
+    return written;
 }
 
 void UseBinaryMode(std::FILE* file) {
@@ -56,7 +75,7 @@ std::string DescribeError(int error) {
 }
 
 bool ReadInputFile(const std::string& path, std::size_t limit, std::string* bytes, uint64_t* size,
-                   std::string* error) {
+                   std::string* error, const char* holder) {
     bool standardInput = path == "-";
     const std::string name = standardInput ? "standard input" : "the file " + path;
     if (!standardInput && IsFolder(path)) {
@@ -70,25 +89,83 @@ bool ReadInputFile(const std::string& path, std::size_t limit, std::string* byte
     }
     if (standardInput) UseBinaryMode(stdin);
     bytes->clear();
-    *size = 0;
-    // A file's size is known without reading it all; standard input is
-    // counted to its end.
+    // A regular file's size is known without reading it all. A stream (a
+    // pipe, a terminal, a device such as /dev/zero) may never end: it is read
+    // to one byte past the limit, which tells that it holds too much.
     struct stat status;
-    bool sized = !standardInput && fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    bool sized = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    std::size_t wanted = limit == SIZE_MAX ? limit : limit + 1;
     char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        std::size_t room = bytes->size() < limit ? limit - bytes->size() : 0;
-        bytes->append(buffer, std::min(got, room));
-        *size += got;
-        if (sized && bytes->size() >= limit) break;
-    }
-    if (sized) *size = std::max<uint64_t>(*size, static_cast<uint64_t>(status.st_size));
+    std::size_t got = 0;
+    while (bytes->size() < wanted &&
+           (got = std::fread(buffer, 1, std::min(sizeof buffer, wanted - bytes->size()), file)) > 0)
+        bytes->append(buffer, got);
     bool failed = std::ferror(file) != 0;
     int readError = errno;
     if (!standardInput) std::fclose(file);
-    if (failed) *error = "cannot read " + name + ": " + DescribeError(readError);
-    return !failed;
+    if (failed) {
+        *error = "cannot read " + name + ": " + DescribeError(readError);
+        return false;
+    }
+    *size = bytes->size();
+    if (sized) *size = std::max<uint64_t>(*size, static_cast<uint64_t>(status.st_size));
+    if (bytes->size() > limit) {
+        bytes->resize(limit);
+        if (!sized && limit > 0) {
+            *error = "cannot read " + name + ": it holds more than " + std::to_string(limit) +
+                     " bytes, and " + holder + " holds at most " + std::to_string(limit);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadWholeInputFile(const std::string& path, std::size_t limit, std::string* bytes,
+                        std::string* error, const char* holder) {
+    uint64_t size = 0;
+    if (!ReadInputFile(path, limit, bytes, &size, error, holder)) return false;
+    if (size <= limit) return true;
+    *error = "cannot read " + (path == "-" ? std::string("standard input") : "the file " + path) +
+             ": it holds " + std::to_string(size) + " bytes, and " + holder + " holds at most " +
+             std::to_string(limit);
+    return false;
+}
+
+// The library reads the settings by their path, so standard input cannot
+// serve; a folder and a missing file are told by the read below.
+bool CheckSettingsFile(const std::string& path, std::string* error) {
+    if (path == "-") {
+        *error = "cannot read standard input: the settings must be a regular file";
+        return false;
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        *error = "cannot read the file " + path + ": it is not a regular file";
+        return false;
+    }
+    std::string ignored;
+    uint64_t size = 0;
+    return ReadInputFile(path, 0, &ignored, &size, error);
+}
+
+// The reason for the last failed call of the platform's file layer: errno,
+// or on Windows the system's error code as the nearest errno value.
+int LastFileError() {
+#ifdef _WIN32
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION: return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        default: return EIO;
+    }
+#else
+    return errno;
+#endif
 }
 
 bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
@@ -103,21 +180,13 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, std::str
         *error = "cannot write " + path + ": it is a folder";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot write " + path + ": " + DescribeError(errno);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                   std::fflush(file) == 0;
-    int writeError = errno;
-    bool regular = IsRegularFile(file);
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        *error = "cannot write " + path + ": " + DescribeError(writeError);
-        // Only a file of ours: never a device such as /dev/full.
-        if (regular) std::remove(path.c_str());
-    }
+    if (NamesAStream(path)) return WriteStream(path, bytes, error);
+    // A file is written beside its name and renamed into place: a link at
+    // the name is replaced, not followed, and a failed write leaves the old
+    // file as it was.
+    platform::ReplacementFile file;
+    bool written = file.Begin(path.c_str()) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    if (!written) *error = "cannot write " + path + ": " + DescribeError(LastFileError());
     return written;
 }
 

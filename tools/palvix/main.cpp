@@ -45,7 +45,7 @@ bool GatherText(QrEncoder& encoder, const Options& options, Input* input, std::s
     input->what = "the text";
     if (text == "-") {
         uint64_t size = 0;
-        if (!ReadInputFile("-", SIZE_MAX, &text, &size, error)) return false;
+        if (!ReadInputFile("-", kMaxInputBytes, &text, &size, error)) return false;
         std::size_t zero = text.find('\0');
         if (zero != std::string::npos) {
             *error = "standard input holds a zero byte (at offset " + std::to_string(zero) +
@@ -69,8 +69,14 @@ bool GatherFile(QrEncoder& encoder, const Options& options, Input* input, std::s
 bool GatherPack(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
     std::string ignored;
     uint64_t size = 0;
-    for (const std::string* part : {&options.textPart, &options.imagePart, &options.otherPart})
-        if (!part->empty() && !ReadInputFile(*part, 0, &ignored, &size, error)) return false;
+    // As much of each as the payload can take; a stream that holds more is
+    // refused, since the library would take only its first bytes.
+    if (!options.textPart.empty() &&
+        !ReadInputFile(options.textPart, kMaxTextPart, &ignored, &size, error, "the text part"))
+        return false;
+    for (const std::string* part : {&options.imagePart, &options.otherPart})
+        if (!part->empty() && !ReadInputFile(*part, kMaxPartsTotal - 1, &ignored, &size, error, "a later part"))
+            return false;
     input->taken = static_cast<int32_t>(BuildPayload(encoder.inputBytes, options.textPart.c_str(),
                                                      options.imagePart.c_str(),
                                                      options.otherPart.c_str()));
@@ -95,9 +101,7 @@ bool Gather(QrEncoder& encoder, const Options& options, Input* input, std::strin
 // The settings file first, then the options on top of it.
 bool ApplySettings(QrEncoder& encoder, const Options& options, std::string* error) {
     if (!options.configPath.empty()) {
-        std::string ignored;
-        uint64_t size = 0;
-        if (!ReadInputFile(options.configPath, 0, &ignored, &size, error)) {
+        if (!CheckSettingsFile(options.configPath, error)) {
             *error = "the settings file: " + *error;
             return false;
         }

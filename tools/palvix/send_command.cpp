@@ -7,6 +7,7 @@
 #include "boundary/encoding_entry.h"
 #include "command_arguments.h"
 #include "file_access.h"
+#include "reader/scan_reader.h"
 #include "serial_line.h"
 
 namespace {
@@ -92,7 +93,7 @@ bool BuildScan(const SendOptions& options, std::string* scan, std::string* error
     if (options.what == "text") {
         *scan = options.operand;
     } else if (options.what == "file") {
-        if (!ReadInputFile(options.operand, SIZE_MAX, scan, &size, error)) return false;
+        if (!ReadWholeInputFile(options.operand, kFrameCapacity, scan, error, "a scan")) return false;
     } else {
         for (const std::string* part : {&options.textPart, &options.imagePart, &options.otherPart})
             if (!part->empty() && !ReadInputFile(*part, 0, scan, &size, error)) return false;

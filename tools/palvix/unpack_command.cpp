@@ -44,7 +44,7 @@ int RunUnpack(const std::vector<std::string>& arguments) {
     std::string error, scan;
     if (!ParseUnpackOptions(arguments, &options, &error)) return CommandUsageError(error);
     uint64_t size = 0;
-    bool ok = ReadInputFile(options.input, kFrameCapacity, &scan, &size, &error) &&
+    bool ok = ReadInputFile(options.input, kFrameCapacity, &scan, &size, &error, "a scan") &&
               CheckWritableFolder(options.folder, &error);
     if (ok && size > kFrameCapacity) {
         error = "a scan holds at most " + std::to_string(kFrameCapacity) + " bytes; " +

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -41,6 +42,11 @@ uint32_t LibraryPath(char* buffer, uint32_t size) {
 
 bool UserSettingsFolder(char (&folder)[260]) {
     std::memset(folder, 0, sizeof folder);
+    // A process running with more rights than its caller (set-user-ID,
+    // set-group-ID, file capabilities) takes nothing from the caller's
+    // environment: the caller's settings would name the ports it opens and
+    // the files it writes. It reads only the files beside it.
+    if (getauxval(AT_SECURE) != 0) return false;
     // As XDG tools do: only an absolute XDG_CONFIG_HOME counts; a relative one
     // falls back to ~/.config.
     const char* base = std::getenv("XDG_CONFIG_HOME");

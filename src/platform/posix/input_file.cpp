@@ -34,7 +34,7 @@ bool ReadFilePrefix(const char* path, uint8_t* dest, uint32_t capacity, uint32_t
     *count = 0;
     *more = false;
     // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly forever.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     // A folder opens here but reads nothing; the Windows C library does not
     // open one at all, and neither do we.

@@ -1,0 +1,218 @@
+// zxing-cpp 3 (zxing-wasm) reads our Micro QR and rMQR symbols back: every
+// Micro QR version at every level it allows, with numeric, alphanumeric and
+// byte inputs at the capacity of ISO/IEC 18004 Table 7 and one character
+// under; each of the four Micro QR masks; every one of the 32 rMQR sizes at
+// levels M and H, filled to the last byte. The decoder names the version and
+// level it read; the mask it does not report is checked on the modules.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encoder/micro_qr.h"
+#include "encoder/rmqr.h"
+#include "oracle_support.h"
+#include "zxing_wasm.h"
+
+namespace {
+
+oracle::ModuleRows RowsOf(const KindSymbol& symbol) {
+    oracle::ModuleRows rows;
+    for (int32_t y = 0; y < symbol.height; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < symbol.width; ++x) row += symbol.modules[y * symbol.width + x] ? '1' : '0';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+KindRequest RequestFor(const std::string& input, char level) {
+    KindRequest request;
+    request.data = reinterpret_cast<const uint8_t*>(input.data());
+    request.length = input.size();
+    request.level = level;
+    return request;
+}
+
+// Micro QR capacities in characters, ISO/IEC 18004:2015 Table 7 (0: the
+// version has no such mode). M1 has error detection only, listed as L.
+struct MicroCapacity {
+    int32_t version;
+    char level;
+    int32_t numeric;
+    int32_t alnum;
+    int32_t bytes;
+};
+constexpr MicroCapacity kMicroCapacities[] = {
+    {1, 'L', 5, 0, 0},    {2, 'L', 10, 6, 0},   {2, 'M', 8, 5, 0},   {3, 'L', 23, 14, 9},
+    {3, 'M', 18, 11, 7},  {4, 'L', 35, 21, 15}, {4, 'M', 30, 18, 13}, {4, 'Q', 21, 13, 9},
+};
+
+int32_t CapacityOf(const MicroCapacity& row, oracle::InputKind kind) {
+    switch (kind) {
+        case oracle::InputKind::kNumeric: return row.numeric;
+        case oracle::InputKind::kAlnum: return row.alnum;
+        default: return row.bytes;
+    }
+}
+
+// The smallest version whose Table 7 capacity at the level holds count
+// characters of the kind.
+int32_t SmallestMicroVersion(char level, oracle::InputKind kind, int32_t count) {
+    for (const MicroCapacity& row : kMicroCapacities)
+        if (row.level == level && CapacityOf(row, kind) >= count) return row.version;
+    return 0;
+}
+
+struct Made {
+    std::string input;
+    KindSymbol symbol;
+};
+
+void ExpectReadBack(const std::vector<Made>& made, const char* format) {
+    std::vector<oracle::ModuleRows> grids;
+    for (const Made& m : made) grids.push_back(RowsOf(m.symbol));
+    std::vector<std::vector<oracle::ZxingSymbol>> read = oracle::ReadWithZxingWasm(grids);
+    ASSERT_EQ(read.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const KindSymbol& symbol = made[i].symbol;
+        SCOPED_TRACE(testing::Message() << symbol.version << "-" << symbol.level << " mask " << symbol.mask
+                                        << ", " << made[i].input.size() << " bytes");
+        ASSERT_EQ(read[i].size(), 1u);
+        EXPECT_EQ(read[i][0].format, format);
+        EXPECT_EQ(read[i][0].version, symbol.version);
+        EXPECT_EQ(read[i][0].ecLevel, std::string(1, symbol.level));
+        EXPECT_EQ(read[i][0].symbologyIdentifier, "]Q1");
+        EXPECT_EQ(read[i][0].bytes, made[i].input);
+    }
+}
+
+TEST(MicroQrDecode, EveryVersionLevelAndModeAtCapacityAndOneUnder) {
+    std::mt19937 random(2301);
+    std::vector<Made> made;
+    for (const MicroCapacity& row : kMicroCapacities)
+        for (oracle::InputKind kind : {oracle::InputKind::kNumeric, oracle::InputKind::kAlnum, oracle::InputKind::kBytes}) {
+            int32_t capacity = CapacityOf(row, kind);
+            if (capacity == 0) continue;
+            for (int32_t length : {capacity, capacity - 1}) {
+                SCOPED_TRACE(testing::Message() << "M" << row.version << "-" << row.level << " "
+                                                << oracle::KindName(kind) << " " << length);
+                std::string input = oracle::RandomInput(kind, length, random);
+                KindRequest request = RequestFor(input, row.level);
+                request.minVersion = row.version;
+                request.maxVersion = row.version;
+                Made m{input, {}};
+                ASSERT_EQ(EncodeMicroQr(request, &m.symbol), KindStatus::kEncoded);
+                EXPECT_EQ(m.symbol.versionNumber, row.version);
+                made.push_back(m);
+
+                // Free to choose, the encoder takes the smallest version that
+                // holds the input.
+                KindSymbol smallest;
+                ASSERT_EQ(EncodeMicroQr(RequestFor(input, row.level), &smallest), KindStatus::kEncoded);
+                EXPECT_EQ(smallest.versionNumber, SmallestMicroVersion(row.level, kind, length));
+
+                // One character more does not fit the version.
+                if (length == capacity) {
+                    std::string longer = input + input.substr(0, 1);
+                    KindRequest over = RequestFor(longer, row.level);
+                    over.minVersion = row.version;
+                    over.maxVersion = row.version;
+                    KindSymbol unused;
+                    EXPECT_EQ(EncodeMicroQr(over, &unused), KindStatus::kTooLong);
+                }
+            }
+        }
+    ExpectReadBack(made, "MicroQRCode");
+}
+
+// The evaluation of ISO/IEC 18004:2015 7.8.3.2, written out on the modules:
+// dark modules of the right and the bottom edge (the timing module of each
+// left out), 16 times the smaller plus the larger.
+int32_t EdgeScore(const KindSymbol& symbol) {
+    int32_t side = symbol.width;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    for (int32_t k = 1; k < side; ++k) {
+        right += symbol.modules[k * side + side - 1];
+        bottom += symbol.modules[(side - 1) * side + k];
+    }
+    return std::min(right, bottom) * 16 + std::max(right, bottom);
+}
+
+TEST(MicroQrDecode, EachForcedMaskReadsBackAndTheChoiceScoresHighest) {
+    struct Case {
+        const char* input;
+        char level;
+    };
+    const Case cases[] = {{"31415", 'L'}, {"HELLO", 'M'}, {"0123456789AB", 'L'}, {"Micro QR!", 'L'},
+                          {"a\x01\xff", 'Q'}, {"2718281828", 'M'}};
+    std::vector<Made> made;
+    for (const Case& c : cases) {
+        std::string input = c.input;
+        SCOPED_TRACE(input);
+        KindSymbol chosen;
+        ASSERT_EQ(EncodeMicroQr(RequestFor(input, c.level), &chosen), KindStatus::kEncoded);
+        int32_t bestScore = -1;
+        int32_t bestMask = -1;
+        for (int32_t mask = 0; mask < 4; ++mask) {
+            KindRequest request = RequestFor(input, c.level);
+            request.mask = mask;
+            Made m{input, {}};
+            ASSERT_EQ(EncodeMicroQr(request, &m.symbol), KindStatus::kEncoded);
+            EXPECT_EQ(m.symbol.mask, mask);
+            EXPECT_EQ(m.symbol.version, chosen.version);
+            int32_t score = EdgeScore(m.symbol);
+            if (score > bestScore) {
+                bestScore = score;
+                bestMask = mask;
+            }
+            if (mask == chosen.mask) {
+                EXPECT_EQ(m.symbol.modules, chosen.modules);
+            }
+            for (const Made& other : made) {
+                if (other.input == input) {
+                    EXPECT_NE(other.symbol.modules, m.symbol.modules);
+                }
+            }
+            made.push_back(m);
+        }
+        EXPECT_EQ(chosen.mask, bestMask);
+    }
+    ExpectReadBack(made, "MicroQRCode");
+}
+
+TEST(RmqrDecode, EverySizeAtLevelsMAndHFilledToTheLastByte) {
+    std::mt19937 random(2302);
+    std::vector<Made> made;
+    for (int32_t version = 1; version <= 32; ++version)
+        for (char level : {'M', 'H'}) {
+            SCOPED_TRACE(testing::Message() << RmqrVersionName(version) << "-" << level);
+            std::string pool = oracle::RandomInput(oracle::InputKind::kBytes, 400, random);
+            // The longest prefix the size takes; one byte more is too long.
+            size_t longest = 0;
+            for (size_t length = 1; length <= pool.size(); ++length) {
+                std::string prefix = pool.substr(0, length);
+                KindRequest request = RequestFor(prefix, level);
+                request.minVersion = version;
+                request.maxVersion = version;
+                KindSymbol symbol;
+                if (EncodeRmqr(request, &symbol) != KindStatus::kEncoded) break;
+                longest = length;
+            }
+            ASSERT_GT(longest, 0u);
+            std::string input = pool.substr(0, longest);
+            KindRequest request = RequestFor(input, level);
+            request.minVersion = version;
+            request.maxVersion = version;
+            Made m{input, {}};
+            ASSERT_EQ(EncodeRmqr(request, &m.symbol), KindStatus::kEncoded);
+            EXPECT_EQ(m.symbol.version, RmqrVersionName(version));
+            EXPECT_EQ(m.symbol.mask, kRmqrMask);
+            made.push_back(m);
+        }
+    ExpectReadBack(made, "RMQRCode");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -183,36 +184,98 @@ TEST(MicroQrDecode, EachForcedMaskReadsBackAndTheChoiceScoresHighest) {
     ExpectReadBack(made, "MicroQRCode");
 }
 
-TEST(RmqrDecode, EverySizeAtLevelsMAndHFilledToTheLastByte) {
+// Byte capacity per size and level, ISO/IEC 23941:2022 Table 6, in the
+// order of the version numbers.
+constexpr std::pair<int32_t, int32_t> kRmqrByteCapacity[32] = {
+    {5, 2},   {11, 6},  {19, 9},  {27, 13},  {42, 22}, {11, 6},  {20, 10}, {30, 16},
+    {40, 20}, {61, 31}, {6, 4},   {18, 10},  {30, 14}, {41, 21}, {55, 27}, {82, 40},
+    {11, 6},  {26, 12}, {36, 18}, {51, 27},  {71, 33}, {104, 52}, {31, 13}, {46, 24},
+    {65, 29}, {86, 46}, {125, 67}, {37, 19}, {54, 26}, {76, 36}, {98, 54}, {150, 74},
+};
+
+// Bytes from 0x80 up: nothing but byte mode can carry them.
+std::string HighBytes(size_t length, std::mt19937& random) {
+    std::string bytes;
+    for (size_t k = 0; k < length; ++k) bytes += static_cast<char>(0x80 + random() % 0x80);
+    return bytes;
+}
+
+TEST(RmqrDecode, EverySizeAtLevelsMAndHAtItsByteCapacityAndOneUnder) {
     std::mt19937 random(2302);
     std::vector<Made> made;
     for (int32_t version = 1; version <= 32; ++version)
         for (char level : {'M', 'H'}) {
             SCOPED_TRACE(testing::Message() << RmqrVersionName(version) << "-" << level);
-            std::string pool = oracle::RandomInput(oracle::InputKind::kBytes, 400, random);
-            // The longest prefix the size takes; one byte more is too long.
-            size_t longest = 0;
-            for (size_t length = 1; length <= pool.size(); ++length) {
-                std::string prefix = pool.substr(0, length);
-                KindRequest request = RequestFor(prefix, level);
+            int32_t capacity = level == 'M' ? kRmqrByteCapacity[version - 1].first : kRmqrByteCapacity[version - 1].second;
+            std::string full = HighBytes(static_cast<size_t>(capacity) + 1, random);
+            for (int32_t length : {capacity + 1, capacity, capacity - 1}) {
+                std::string input = full.substr(0, static_cast<size_t>(length));
+                KindRequest request = RequestFor(input, level);
                 request.minVersion = version;
                 request.maxVersion = version;
-                KindSymbol symbol;
-                if (EncodeRmqr(request, &symbol) != KindStatus::kEncoded) break;
-                longest = length;
+                Made m{input, {}};
+                KindStatus status = EncodeRmqr(request, &m.symbol);
+                if (length > capacity) {
+                    EXPECT_EQ(status, KindStatus::kTooLong);
+                    continue;
+                }
+                ASSERT_EQ(status, KindStatus::kEncoded);
+                EXPECT_EQ(m.symbol.version, RmqrVersionName(version));
+                EXPECT_EQ(m.symbol.mask, kRmqrMask);
+                made.push_back(m);
             }
-            ASSERT_GT(longest, 0u);
-            std::string input = pool.substr(0, longest);
-            KindRequest request = RequestFor(input, level);
-            request.minVersion = version;
-            request.maxVersion = version;
-            Made m{input, {}};
-            ASSERT_EQ(EncodeRmqr(request, &m.symbol), KindStatus::kEncoded);
-            EXPECT_EQ(m.symbol.version, RmqrVersionName(version));
-            EXPECT_EQ(m.symbol.mask, kRmqrMask);
-            made.push_back(m);
         }
     ExpectReadBack(made, "RMQRCode");
+}
+
+// Mixed inputs, as long as each size takes at level M, in several segments.
+TEST(RmqrDecode, EverySizeFilledWithMixedSegments) {
+    std::mt19937 random(2304);
+    std::vector<Made> made;
+    for (int32_t version = 1; version <= 32; ++version) {
+        SCOPED_TRACE(RmqrVersionName(version));
+        std::string pool = oracle::RandomInput(oracle::InputKind::kMixed, 400, random);
+        size_t longest = 0;
+        KindSymbol symbol;
+        for (size_t length = 1; length <= pool.size(); ++length) {
+            std::string prefix = pool.substr(0, length);
+            KindRequest request = RequestFor(prefix, 'M');
+            request.minVersion = version;
+            request.maxVersion = version;
+            if (EncodeRmqr(request, &symbol) != KindStatus::kEncoded) break;
+            longest = length;
+        }
+        ASSERT_GT(longest, 0u);
+        Made m{pool.substr(0, longest), {}};
+        KindRequest request = RequestFor(m.input, 'M');
+        request.minVersion = version;
+        request.maxVersion = version;
+        ASSERT_EQ(EncodeRmqr(request, &m.symbol), KindStatus::kEncoded);
+        made.push_back(m);
+    }
+    ExpectReadBack(made, "RMQRCode");
+}
+
+// Shift-JIS text in Kanji segments (13 bits a character) comes back as the
+// same bytes.
+TEST(KindDecode, KanjiSegmentsReadBackAsTheirShiftJisBytes) {
+    // Two full-width letters, four ASCII digits and two kanji, in Shift-JIS.
+    const std::string text = "\x82\x71\x82\x71" "2024" "\x8c\xbe\x8c\xea";
+    std::vector<Made> micro;
+    std::vector<Made> rmqr;
+    for (bool isRmqr : {false, true}) {
+        KindRequest request = RequestFor(text, 'M');
+        request.kanji = true;
+        Made m{text, {}};
+        ASSERT_EQ(isRmqr ? EncodeRmqr(request, &m.symbol) : EncodeMicroQr(request, &m.symbol), KindStatus::kEncoded);
+        ASSERT_EQ(m.symbol.segments.size(), 3u);
+        EXPECT_EQ(m.symbol.segments[0], std::make_pair(KindMode::kKanji, 2));
+        EXPECT_EQ(m.symbol.segments[1], std::make_pair(KindMode::kNumeric, 4));
+        EXPECT_EQ(m.symbol.segments[2], std::make_pair(KindMode::kKanji, 2));
+        (isRmqr ? rmqr : micro).push_back(m);
+    }
+    ExpectReadBack(micro, "MicroQRCode");
+    ExpectReadBack(rmqr, "RMQRCode");
 }
 
 }  // namespace

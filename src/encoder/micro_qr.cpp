@@ -117,54 +117,76 @@ uint32_t MicroQrFormatWord(int32_t symbolNumber, int32_t mask) {
     return (data << 10 | remainder) ^ kMicroFormatMask;
 }
 
+namespace {
+
+struct MaskedGrid {
+    KindGrid grid;
+    int32_t mask;
+};
+
+// Each allowed mask on a copy of the placed grid, with the format word that
+// names it; the one of the highest score stays, a tie keeping the lower
+// reference. forcedMask -1 allows all four.
+MaskedGrid ChooseMask(const KindGrid& placed, int32_t symbolNumber, int32_t forcedMask) {
+    MaskedGrid best{placed, -1};
+    int32_t bestScore = -1;
+    for (int32_t mask = 0; mask < kMicroMaskCount; ++mask) {
+        if (forcedMask >= 0 && mask != forcedMask) continue;
+        KindGrid candidate = placed;
+        ApplyMask(candidate, mask);
+        WriteFormat(candidate, MicroQrFormatWord(symbolNumber, mask));
+        if (int32_t score = MaskScore(candidate); score > bestScore) {
+            bestScore = score;
+            best = {std::move(candidate), mask};
+        }
+    }
+    return best;
+}
+
+// The symbol of the version and level for segments that fit it.
+KindSymbol BuildSymbol(const KindRequest& request, int32_t version, const MicroLevelRow& level,
+                       const Segmentation& segmentation) {
+    const MicroVersionRow& row = kMicroVersions[version - 1];
+    BitStream stream;
+    WriteSegments(request.data, segmentation.segments, row.fields, stream);
+    FinishDataBits(stream, level.dataBits, row.terminatorBits);
+    KindGrid placed = MicroQrFunctionPatterns(version);
+    PlaceBits(placed, row.side - 1, SymbolBits(stream, level));
+    MaskedGrid masked = ChooseMask(placed, level.symbolNumber, request.mask);
+
+    KindSymbol symbol;
+    symbol.width = row.side;
+    symbol.height = row.side;
+    symbol.version = std::string(1, 'M').append(std::to_string(version));
+    symbol.versionNumber = version;
+    symbol.level = level.level;
+    symbol.mask = masked.mask;
+    symbol.modules = std::move(masked.grid.dark);
+    for (const KindSegment& segment : segmentation.segments)
+        symbol.segments.emplace_back(segment.mode, SegmentChars(segment));
+    return symbol;
+}
+
+}  // namespace
+
 KindStatus EncodeMicroQr(const KindRequest& request, KindSymbol* symbol) {
     int32_t low = 0;
     int32_t high = 0;
     if (symbol == nullptr) return KindStatus::kBadOption;
     if (KindStatus status = CheckRequest(request, low, high); status != KindStatus::kEncoded) return status;
 
+    // The smallest version in the range that has the level and holds the
+    // segments the fewest bits make for it.
     bool levelSeen = false;
     for (int32_t version = low; version <= high; ++version) {
-        const MicroVersionRow& row = kMicroVersions[version - 1];
         const MicroLevelRow* level = MicroLevelOf(version, request.level);
         if (level == nullptr) continue;
         levelSeen = true;
         if (request.length > kMicroMaxChars) continue;
-        Segmentation segmentation = SegmentFewestBits(request.data, request.length, row.fields, request.kanji);
+        Segmentation segmentation =
+            SegmentFewestBits(request.data, request.length, kMicroVersions[version - 1].fields, request.kanji);
         if (segmentation.bits < 0 || segmentation.bits > level->dataBits) continue;
-
-        BitStream stream;
-        WriteSegments(request.data, segmentation.segments, row.fields, stream);
-        FinishDataBits(stream, level->dataBits, row.terminatorBits);
-        KindGrid grid = MicroQrFunctionPatterns(version);
-        PlaceBits(grid, row.side - 1, SymbolBits(stream, *level));
-
-        int32_t chosen = request.mask;
-        KindGrid best = grid;
-        int32_t bestScore = -1;
-        for (int32_t mask = 0; mask < kMicroMaskCount; ++mask) {
-            if (request.mask >= 0 && mask != request.mask) continue;
-            KindGrid candidate = grid;
-            ApplyMask(candidate, mask);
-            WriteFormat(candidate, MicroQrFormatWord(level->symbolNumber, mask));
-            int32_t score = MaskScore(candidate);
-            if (score > bestScore) {  // a tie keeps the lower reference
-                bestScore = score;
-                best = std::move(candidate);
-                chosen = mask;
-            }
-        }
-
-        symbol->width = row.side;
-        symbol->height = row.side;
-        symbol->version = std::string(1, 'M').append(std::to_string(version));
-        symbol->versionNumber = version;
-        symbol->level = level->level;
-        symbol->mask = chosen;
-        symbol->modules = std::move(best.dark);
-        symbol->segments.clear();
-        for (const KindSegment& segment : segmentation.segments)
-            symbol->segments.emplace_back(segment.mode, SegmentChars(segment));
+        *symbol = BuildSymbol(request, version, *level, segmentation);
         return KindStatus::kEncoded;
     }
     return levelSeen ? KindStatus::kTooLong : KindStatus::kLevelNotAllowed;

@@ -92,6 +92,12 @@ void WriteFormat(KindGrid& grid, uint32_t finderSide, uint32_t subPatternSide) {
 
 bool MaskInverts(int32_t i, int32_t j) { return (i / 2 + j / 3) % 2 == 0; }
 
+// True where the requested height and width (0 for any) allow the size.
+bool SizeAllowed(const KindRequest& request, const RmqrVersionRow& row) {
+    return (request.rmqrHeight == 0 || row.height == request.rmqrHeight) &&
+           (request.rmqrWidth == 0 || row.width == request.rmqrWidth);
+}
+
 KindStatus CheckRequest(const KindRequest& request, int32_t& low, int32_t& high) {
     if (request.data == nullptr || request.length == 0) return KindStatus::kEmptyInput;
     if (request.level != 'L' && request.level != 'M' && request.level != 'Q' && request.level != 'H')
@@ -104,9 +110,7 @@ KindStatus CheckRequest(const KindRequest& request, int32_t& low, int32_t& high)
     high = request.maxVersion == 0 ? kRmqrVersionCount : request.maxVersion;
     if (low > high) return KindStatus::kBadOption;
     bool sizeExists = false;
-    for (const RmqrVersionRow& row : kRmqrVersions)
-        sizeExists |= (request.rmqrHeight == 0 || request.rmqrHeight == row.height) &&
-                      (request.rmqrWidth == 0 || request.rmqrWidth == row.width);
+    for (const RmqrVersionRow& row : kRmqrVersions) sizeExists |= SizeAllowed(request, row);
     if (!sizeExists) return KindStatus::kBadOption;
     return KindStatus::kEncoded;
 }
@@ -136,57 +140,74 @@ uint32_t RmqrFormatWord(char level, int32_t versionNumber, bool subPatternSide) 
     return (data << 12 | remainder) ^ (subPatternSide ? kSubPatternSideMask : kFinderSideMask);
 }
 
+namespace {
+
+int32_t Area(int32_t versionNumber) { return RowOf(versionNumber).height * RowOf(versionNumber).width; }
+
+struct Choice {
+    int32_t version = 0;  // 0: none holds the data
+    Segmentation segmentation;
+};
+
+// The allowed size of the smallest area that holds the segments the fewest
+// bits make for it; among equal areas the lower version number.
+Choice ChooseVersion(const KindRequest& request, int32_t low, int32_t high) {
+    Choice choice;
+    for (int32_t version = low; version <= high; ++version) {
+        const RmqrVersionRow& row = RowOf(version);
+        if (!SizeAllowed(request, row)) continue;
+        if (choice.version != 0 && Area(version) >= Area(choice.version)) continue;
+        Segmentation segmentation = SegmentFewestBits(request.data, request.length, RmqrModeFields(row), request.kanji);
+        if (segmentation.bits < 0 || segmentation.bits > 8 * RmqrDataCodewords(RmqrBlocksOf(row, request.level)))
+            continue;
+        choice = {version, std::move(segmentation)};
+    }
+    return choice;
+}
+
+// The codewords in symbol order: the data stream, padded, cut into its
+// blocks, each with its error correction, interleaved.
+std::vector<uint8_t> Codewords(const KindRequest& request, const RmqrVersionRow& row, const Segmentation& segmentation) {
+    const RmqrLevelBlocks& blocks = RmqrBlocksOf(row, request.level);
+    BitStream stream;
+    WriteSegments(request.data, segmentation.segments, RmqrModeFields(row), stream);
+    FinishDataBits(stream, 8 * RmqrDataCodewords(blocks), kRmqrTerminatorBits);
+    std::vector<BlockGroup> groups;
+    for (const BlockGroup& group : blocks.groups)
+        if (group.count > 0) groups.push_back(group);
+    return InterleaveWithEcc(PackCodewords(stream.bits), blocks.eccPerBlock, groups);
+}
+
+}  // namespace
+
 KindStatus EncodeRmqr(const KindRequest& request, KindSymbol* symbol) {
     int32_t low = 0;
     int32_t high = 0;
     if (symbol == nullptr) return KindStatus::kBadOption;
     if (KindStatus status = CheckRequest(request, low, high); status != KindStatus::kEncoded) return status;
     if (request.length > kRmqrMaxChars) return KindStatus::kTooLong;
+    Choice choice = ChooseVersion(request, low, high);
+    if (choice.version == 0) return KindStatus::kTooLong;
 
-    // The smallest area that holds the data; among equal areas the lower
-    // version number.
-    int32_t chosen = 0;
-    Segmentation chosenSegments;
-    for (int32_t version = low; version <= high; ++version) {
-        const RmqrVersionRow& row = RowOf(version);
-        if ((request.rmqrHeight != 0 && row.height != request.rmqrHeight) ||
-            (request.rmqrWidth != 0 && row.width != request.rmqrWidth))
-            continue;
-        if (chosen != 0 && row.height * row.width >= RowOf(chosen).height * RowOf(chosen).width) continue;
-        Segmentation segmentation = SegmentFewestBits(request.data, request.length, RmqrModeFields(row), request.kanji);
-        if (segmentation.bits < 0 || segmentation.bits > 8 * RmqrDataCodewords(RmqrBlocksOf(row, request.level)))
-            continue;
-        chosen = version;
-        chosenSegments = std::move(segmentation);
-    }
-    if (chosen == 0) return KindStatus::kTooLong;
-
-    const RmqrVersionRow& row = RowOf(chosen);
-    const RmqrLevelBlocks& blocks = RmqrBlocksOf(row, request.level);
-    BitStream stream;
-    WriteSegments(request.data, chosenSegments.segments, RmqrModeFields(row), stream);
-    FinishDataBits(stream, 8 * RmqrDataCodewords(blocks), kRmqrTerminatorBits);
-    std::vector<BlockGroup> groups;
-    for (const BlockGroup& group : blocks.groups)
-        if (group.count > 0) groups.push_back(group);
-    std::vector<uint8_t> codewords = InterleaveWithEcc(PackCodewords(stream.bits), blocks.eccPerBlock, groups);
-
-    KindGrid grid = RmqrFunctionPatterns(chosen);
-    PlaceBits(grid, grid.width - 2, BitsOf(codewords));
+    const RmqrVersionRow& row = RowOf(choice.version);
+    KindGrid grid = RmqrFunctionPatterns(choice.version);
+    PlaceBits(grid, grid.width - 2, BitsOf(Codewords(request, row, choice.segmentation)));
     for (int32_t r = 0; r < grid.height; ++r)
         for (int32_t c = 0; c < grid.width; ++c)
             if (!grid.IsFunction(r, c) && MaskInverts(r, c)) grid.dark[grid.At(r, c)] ^= 1;
-    WriteFormat(grid, RmqrFormatWord(request.level, chosen, false), RmqrFormatWord(request.level, chosen, true));
+    WriteFormat(grid, RmqrFormatWord(request.level, choice.version, false),
+                RmqrFormatWord(request.level, choice.version, true));
 
-    symbol->width = row.width;
-    symbol->height = row.height;
-    symbol->version = RmqrVersionName(chosen);
-    symbol->versionNumber = chosen;
-    symbol->level = request.level;
-    symbol->mask = kRmqrMask;
-    symbol->modules = std::move(grid.dark);
-    symbol->segments.clear();
-    for (const KindSegment& segment : chosenSegments.segments)
-        symbol->segments.emplace_back(segment.mode, SegmentChars(segment));
+    KindSymbol made;
+    made.width = row.width;
+    made.height = row.height;
+    made.version = RmqrVersionName(choice.version);
+    made.versionNumber = choice.version;
+    made.level = request.level;
+    made.mask = kRmqrMask;
+    made.modules = std::move(grid.dark);
+    for (const KindSegment& segment : choice.segmentation.segments)
+        made.segments.emplace_back(segment.mode, SegmentChars(segment));
+    *symbol = std::move(made);
     return KindStatus::kEncoded;
 }

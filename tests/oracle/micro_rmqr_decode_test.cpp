@@ -71,15 +71,24 @@ struct Made {
     KindSymbol symbol;
 };
 
-void ExpectReadBack(const std::vector<Made>& made, const char* format) {
+// Every symbol must come back as exactly its input, version and level; with
+// unseen given, a symbol in which zxing finds nothing is listed there instead.
+void ExpectReadBack(const std::vector<Made>& made, const char* format, std::vector<size_t>* unseen = nullptr) {
     std::vector<oracle::ModuleRows> grids;
     for (const Made& m : made) grids.push_back(RowsOf(m.symbol));
     std::vector<std::vector<oracle::ZxingSymbol>> read = oracle::ReadWithZxingWasm(grids);
     ASSERT_EQ(read.size(), made.size());
     for (size_t i = 0; i < made.size(); ++i) {
         const KindSymbol& symbol = made[i].symbol;
+        std::string segments;
+        for (const auto& [mode, chars] : symbol.segments)
+            segments.append(1, ' ').append(std::to_string(static_cast<int32_t>(mode))).append(1, ':').append(std::to_string(chars));
         SCOPED_TRACE(testing::Message() << symbol.version << "-" << symbol.level << " mask " << symbol.mask
-                                        << ", " << made[i].input.size() << " bytes");
+                                        << ", " << testing::PrintToString(made[i].input) << ", segments" << segments);
+        if (unseen != nullptr && read[i].empty()) {
+            unseen->push_back(i);
+            continue;
+        }
         ASSERT_EQ(read[i].size(), 1u);
         EXPECT_EQ(read[i][0].format, format);
         EXPECT_EQ(read[i][0].version, symbol.version);
@@ -276,6 +285,66 @@ TEST(KindDecode, KanjiSegmentsReadBackAsTheirShiftJisBytes) {
     }
     ExpectReadBack(micro, "MicroQRCode");
     ExpectReadBack(rmqr, "RMQRCode");
+}
+
+// Random inputs of every kind and length, at random levels and sizes: what
+// the encoders accept, zxing reads back; what they refuse is too long.
+//
+// zxing's detector (the one it runs on any image, not its reader of pure
+// symbols) now and then finds no Micro QR symbol in a valid one; libqrencode
+// builds the same modules for such a case, e.g. M4-L mask 2 of the bytes
+// 00 FD 43 56 55 D6 A6 C7 56 87. There the same request with one of the
+// other masks must read back.
+TEST(KindDecode, RandomRequestsReadBackOrAreTooLong) {
+    std::mt19937 random(2306);
+    const oracle::InputKind kinds[] = {oracle::InputKind::kNumeric, oracle::InputKind::kAlnum,
+                                       oracle::InputKind::kBytes, oracle::InputKind::kMixed};
+    std::vector<Made> micro;
+    std::vector<KindRequest> microRequests;
+    std::vector<Made> rmqr;
+    std::vector<std::string> inputs(400);
+    for (int32_t trial = 0; trial < 400; ++trial) {
+        bool isRmqr = trial % 2 == 1;
+        oracle::InputKind kind = kinds[random() % 4];
+        int32_t length = 1 + static_cast<int32_t>(random() % (isRmqr ? 200 : 30));
+        std::string& input = inputs[static_cast<size_t>(trial)];
+        input = oracle::RandomInput(kind, length, random);
+        const char* levels = isRmqr ? "MH" : "LMQ";
+        KindRequest request = RequestFor(input, levels[random() % (isRmqr ? 2 : 3)]);
+        request.kanji = random() % 2 == 0;
+        if (isRmqr && random() % 3 == 0) request.rmqrHeight = 7 + 2 * static_cast<int32_t>(random() % 6);
+        Made m{input, {}};
+        KindStatus status = isRmqr ? EncodeRmqr(request, &m.symbol) : EncodeMicroQr(request, &m.symbol);
+        SCOPED_TRACE(testing::Message() << (isRmqr ? "rMQR " : "Micro QR ") << oracle::KindName(kind) << " "
+                                        << length << " level " << request.level);
+        if (status != KindStatus::kEncoded) {
+            EXPECT_EQ(status, KindStatus::kTooLong);
+            continue;
+        }
+        EXPECT_EQ(m.symbol.modules.size(), static_cast<size_t>(m.symbol.width * m.symbol.height));
+        (isRmqr ? rmqr : micro).push_back(m);
+        if (!isRmqr) microRequests.push_back(request);
+    }
+    ExpectReadBack(rmqr, "RMQRCode");
+
+    std::vector<size_t> unseen;
+    ExpectReadBack(micro, "MicroQRCode", &unseen);
+    std::vector<Made> otherMasks;
+    for (size_t i : unseen)
+        for (int32_t step = 1; step < 4; ++step) {
+            KindRequest request = microRequests[i];
+            request.mask = (micro[i].symbol.mask + step) % 4;
+            Made m{micro[i].input, {}};
+            ASSERT_EQ(EncodeMicroQr(request, &m.symbol), KindStatus::kEncoded);
+            otherMasks.push_back(m);
+        }
+    std::vector<size_t> unseenAgain;
+    ExpectReadBack(otherMasks, "MicroQRCode", &unseenAgain);
+    for (size_t k = 0; k < unseen.size(); ++k) {
+        size_t missed = 0;
+        for (size_t j : unseenAgain) missed += j / 3 == k ? 1 : 0;
+        EXPECT_LT(missed, 3u) << testing::PrintToString(micro[unseen[k]].input);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 
 #include "encoder/micro_qr.h"
@@ -54,15 +55,20 @@ TEST(MicroQrTables, FormatWordsAreThoseOfTheStandard) {
         EXPECT_EQ(MicroQrFormatWord(c.symbolNumber, c.mask), c.word) << c.symbolNumber << " " << c.mask;
 }
 
-TEST(MicroQrTables, FunctionPatternsOfM2) {
-    KindGrid grid = MicroQrFunctionPatterns(2);
+std::string Drawn(const KindGrid& grid) {
     std::string drawn;
     for (int32_t r = 0; r < grid.height; ++r) {
         for (int32_t c = 0; c < grid.width; ++c)
             drawn += grid.IsFunction(r, c) ? (grid.dark[grid.At(r, c)] ? '#' : '.') : ' ';
         drawn += '\n';
     }
-    EXPECT_EQ(drawn,
+    return drawn;
+}
+
+// M2: the finder and its separator, timing along the top and the left edge,
+// the format modules (light until written).
+TEST(MicroQrTables, FunctionPatternsOfM2) {
+    EXPECT_EQ(Drawn(MicroQrFunctionPatterns(2)),
               "#######.#.#.#\n"
               "#.....#..    \n"
               "#.###.#..    \n"
@@ -76,6 +82,25 @@ TEST(MicroQrTables, FunctionPatternsOfM2) {
               "#            \n"
               ".            \n"
               "#            \n");
+}
+
+// R11x27, the one size with neither alignment patterns nor its own timing
+// column: finder and separator, the finder side's format modules (light
+// until written), the sub-pattern and its format modules, the corner finder
+// patterns at the top right and bottom left, timing all around.
+TEST(RmqrTables, FunctionPatternsOfR11x27) {
+    EXPECT_EQ(Drawn(RmqrFunctionPatterns(11)),
+              "#######.#.#.#.#.#.#.#.#.###\n"
+              "#.....#.....             .#\n"
+              "#.###.#.....              #\n"
+              "#.###.#.....              .\n"
+              "#.###.#....               #\n"
+              "#.....#....        ...... .\n"
+              "#######.           ...#####\n"
+              "........           ...#...#\n"
+              "#                  ...#.#.#\n"
+              "#.                 ...#...#\n"
+              "###.#.#.#.#.#.#.#.#.#.#####\n");
 }
 
 // Data bits per size and level, ISO/IEC 23941:2022 Table 6, in the order of

@@ -34,6 +34,15 @@ struct KindRequest {
     int32_t rmqrWidth = 0;
     // Shift-JIS pairs may go into Kanji segments where that saves bits.
     bool kanji = false;
+    // rMQR only (Micro QR has neither): an ECI designator 0 to 999999 put
+    // before the data, or -1 for none; and FNC1 in first position (1, GS1)
+    // or second position (2, with the application indicator, the 8-bit
+    // value the standard gives it: a digit pair 00-99, or a letter's ASCII
+    // value plus 100), or 0 for none. The data are written as they are: the
+    // caller escapes them for FNC1 (a GS as '%' in alphanumeric segments).
+    int32_t eci = -1;
+    int32_t fnc1 = 0;
+    int32_t applicationIndicator = 0;
 };
 
 struct KindSymbol {

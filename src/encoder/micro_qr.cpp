@@ -85,6 +85,7 @@ KindStatus CheckRequest(const KindRequest& request, int32_t& low, int32_t& high)
         return KindStatus::kBadOption;
     if (request.mask < -1 || request.mask >= kMicroMaskCount) return KindStatus::kBadOption;
     if (request.rmqrHeight != 0 || request.rmqrWidth != 0) return KindStatus::kBadOption;
+    if (request.eci != -1 || request.fnc1 != 0) return KindStatus::kBadOption;
     for (int32_t bound : {request.minVersion, request.maxVersion})
         if (bound < 0 || bound > kMicroVersionCount) return KindStatus::kVersionOutOfRange;
     low = request.minVersion == 0 ? 1 : request.minVersion;

@@ -92,6 +92,14 @@ void WriteFormat(KindGrid& grid, uint32_t finderSide, uint32_t subPatternSide) {
 
 bool MaskInverts(int32_t i, int32_t j) { return (i / 2 + j / 3) % 2 == 0; }
 
+// The application indicator of FNC1 in second position: two digits 00 to
+// 99, or a letter a-z or A-Z as its ASCII value plus 100 (ISO/IEC 18004:2015
+// 7.4.8.3).
+bool IsApplicationIndicator(int32_t value) {
+    return (value >= 0 && value <= 99) || (value >= 'A' + 100 && value <= 'Z' + 100) ||
+           (value >= 'a' + 100 && value <= 'z' + 100);
+}
+
 // True where the requested height and width (0 for any) allow the size.
 bool SizeAllowed(const KindRequest& request, const RmqrVersionRow& row) {
     return (request.rmqrHeight == 0 || row.height == request.rmqrHeight) &&
@@ -104,6 +112,10 @@ KindStatus CheckRequest(const KindRequest& request, int32_t& low, int32_t& high)
         return KindStatus::kBadOption;
     if (request.level != 'M' && request.level != 'H') return KindStatus::kLevelNotAllowed;
     if (request.mask != -1 && request.mask != kRmqrMask) return KindStatus::kBadOption;
+    if (request.eci < -1 || request.eci > 999999) return KindStatus::kBadOption;
+    if (request.fnc1 < 0 || request.fnc1 > 2) return KindStatus::kBadOption;
+    if (request.fnc1 == 2 ? !IsApplicationIndicator(request.applicationIndicator) : request.applicationIndicator != 0)
+        return KindStatus::kBadOption;
     for (int32_t bound : {request.minVersion, request.maxVersion})
         if (bound < 0 || bound > kRmqrVersionCount) return KindStatus::kVersionOutOfRange;
     low = request.minVersion == 0 ? 1 : request.minVersion;
@@ -113,6 +125,36 @@ KindStatus CheckRequest(const KindRequest& request, int32_t& low, int32_t& high)
     for (const RmqrVersionRow& row : kRmqrVersions) sizeExists |= SizeAllowed(request, row);
     if (!sizeExists) return KindStatus::kBadOption;
     return KindStatus::kEncoded;
+}
+
+// The mode indicators that come before the segments (Table 2) and the ECI
+// designator's codewords: 0xxxxxxx up to 127, 10xxxxxx xxxxxxxx up to 16383,
+// 110xxxxx and two more bytes up to 999999 (ISO/IEC 18004:2015 Table 4).
+constexpr uint32_t kFnc1FirstIndicator = 0b101;
+constexpr uint32_t kFnc1SecondIndicator = 0b110;
+constexpr uint32_t kEciIndicator = 0b111;
+
+// The ECI header first, then the FNC1 indicator (with its application
+// indicator in second position).
+void WriteHeader(const KindRequest& request, BitStream& stream) {
+    if (request.eci >= 0) {
+        stream.Put(kEciIndicator, kRmqrIndicatorBits);
+        uint32_t designator = static_cast<uint32_t>(request.eci);
+        if (designator < 128) stream.Put(designator, 8);
+        else if (designator < 16384) stream.Put(0b10u << 14 | designator, 16);
+        else stream.Put(0b110u << 21 | designator, 24);
+    }
+    if (request.fnc1 == 1) stream.Put(kFnc1FirstIndicator, kRmqrIndicatorBits);
+    if (request.fnc1 == 2) {
+        stream.Put(kFnc1SecondIndicator, kRmqrIndicatorBits);
+        stream.Put(static_cast<uint32_t>(request.applicationIndicator), 8);
+    }
+}
+
+int32_t HeaderBits(const KindRequest& request) {
+    BitStream header;
+    WriteHeader(request, header);
+    return static_cast<int32_t>(header.bits.size());
 }
 
 }  // namespace
@@ -158,8 +200,8 @@ Choice ChooseVersion(const KindRequest& request, int32_t low, int32_t high) {
         if (!SizeAllowed(request, row)) continue;
         if (choice.version != 0 && Area(version) >= Area(choice.version)) continue;
         Segmentation segmentation = SegmentFewestBits(request.data, request.length, RmqrModeFields(row), request.kanji);
-        if (segmentation.bits < 0 || segmentation.bits > 8 * RmqrDataCodewords(RmqrBlocksOf(row, request.level)))
-            continue;
+        int32_t capacity = 8 * RmqrDataCodewords(RmqrBlocksOf(row, request.level));
+        if (segmentation.bits < 0 || HeaderBits(request) + segmentation.bits > capacity) continue;
         choice = {version, std::move(segmentation)};
     }
     return choice;
@@ -170,6 +212,7 @@ Choice ChooseVersion(const KindRequest& request, int32_t low, int32_t high) {
 std::vector<uint8_t> Codewords(const KindRequest& request, const RmqrVersionRow& row, const Segmentation& segmentation) {
     const RmqrLevelBlocks& blocks = RmqrBlocksOf(row, request.level);
     BitStream stream;
+    WriteHeader(request, stream);
     WriteSegments(request.data, segmentation.segments, RmqrModeFields(row), stream);
     FinishDataBits(stream, 8 * RmqrDataCodewords(blocks), kRmqrTerminatorBits);
     std::vector<BlockGroup> groups;

@@ -3,7 +3,8 @@
 // height, width or both), the fewest-bits segments for it, the finder
 // pattern, finder sub-pattern, corner finder patterns, alignment and timing
 // patterns, the two copies of the 18-bit format information and the one data
-// mask the standard prescribes.
+// mask the standard prescribes. An ECI designator and FNC1 in first or second
+// position may head the data.
 #pragma once
 
 #include <cstdint>

@@ -287,6 +287,57 @@ TEST(KindDecode, KanjiSegmentsReadBackAsTheirShiftJisBytes) {
     ExpectReadBack(rmqr, "RMQRCode");
 }
 
+// rMQR with an ECI designator of each length (1, 2 and 3 codewords) and
+// with FNC1 in first and second position. zxing parses the ECI header and
+// reads on (it reports "]Q1" for an ECI, as it does for QR Code symbols
+// libqrencode makes with one); FNC1 it names "]Q3" and "]Q5", the latter
+// with the application indicator before the data.
+TEST(RmqrDecode, EciAndFnc1ReadBack) {
+    struct Case {
+        std::string input;
+        int32_t eci;
+        int32_t fnc1;
+        int32_t applicationIndicator;
+        const char* identifier;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Gr\xc3\xbc\xc3\x9f" "e", 26, 0, 0, "]Q1", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"abc", 3, 0, 0, "]Q1", "abc"},
+        {"abc", 127, 0, 0, "]Q1", "abc"},
+        {"abc", 128, 0, 0, "]Q1", "abc"},
+        {"abc", 16383, 0, 0, "]Q1", "abc"},
+        {"abc", 16384, 0, 0, "]Q1", "abc"},
+        {"abc", 999999, 0, 0, "]Q1", "abc"},
+        {"01034531200000111719112510ABCD1234", -1, 1, 0, "]Q3", "01034531200000111719112510ABCD1234"},
+        {"AA1234BBB112", -1, 2, 37, "]Q5", "37AA1234BBB112"},
+        {"AA1234BBB112", -1, 2, 165, "]Q5", "AAA1234BBB112"},
+        {"abc", 26, 2, 99, "]Q5", "99abc"},
+    };
+    std::vector<oracle::ModuleRows> grids;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.input << " eci " << c.eci << " fnc1 " << c.fnc1);
+        KindRequest request = RequestFor(c.input, 'M');
+        KindSymbol plain;
+        ASSERT_EQ(EncodeRmqr(request, &plain), KindStatus::kEncoded);
+        request.eci = c.eci;
+        request.fnc1 = c.fnc1;
+        request.applicationIndicator = c.applicationIndicator;
+        KindSymbol symbol;
+        ASSERT_EQ(EncodeRmqr(request, &symbol), KindStatus::kEncoded);
+        EXPECT_NE(symbol.modules, plain.modules);
+        grids.push_back(RowsOf(symbol));
+    }
+    std::vector<std::vector<oracle::ZxingSymbol>> read = oracle::ReadWithZxingWasm(grids);
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].input << " eci " << cases[i].eci << " fnc1 " << cases[i].fnc1);
+        ASSERT_EQ(read[i].size(), 1u);
+        EXPECT_EQ(read[i][0].format, "RMQRCode");
+        EXPECT_EQ(read[i][0].symbologyIdentifier, cases[i].identifier);
+        EXPECT_EQ(read[i][0].bytes, cases[i].bytes);
+    }
+}
+
 // Random inputs of every kind and length, at random levels and sizes: what
 // the encoders accept, zxing reads back; what they refuse is too long.
 //

@@ -97,6 +97,9 @@ struct StatusCase {
     int32_t height;
     int32_t width;
     KindStatus status;
+    int32_t eci = -1;
+    int32_t fnc1 = 0;
+    int32_t applicationIndicator = 0;
 };
 
 TEST(KindEncoders, EveryRefusalHasItsStatus) {
@@ -126,6 +129,13 @@ TEST(KindEncoders, EveryRefusalHasItsStatus) {
         {"rMQR: no R7x27", true, "1", 'M', 0, 0, -1, 7, 27, KindStatus::kBadOption},
         {"rMQR: mask 3", true, "1", 'M', 0, 0, 3, 0, 0, KindStatus::kBadOption},
         {"rMQR: bounds crossed", true, "1", 'M', 9, 8, -1, 0, 0, KindStatus::kBadOption},
+        {"Micro QR: no ECI", false, "1", 'L', 0, 0, -1, 0, 0, KindStatus::kBadOption, 26},
+        {"Micro QR: no FNC1", false, "1", 'L', 0, 0, -1, 0, 0, KindStatus::kBadOption, -1, 1},
+        {"rMQR: ECI 1000000", true, "1", 'M', 0, 0, -1, 0, 0, KindStatus::kBadOption, 1000000},
+        {"rMQR: FNC1 3", true, "1", 'M', 0, 0, -1, 0, 0, KindStatus::kBadOption, -1, 3},
+        {"rMQR: application indicator 137", true, "1", 'M', 0, 0, -1, 0, 0, KindStatus::kBadOption, -1, 2, 137},
+        {"rMQR: application indicator alone", true, "1", 'M', 0, 0, -1, 0, 0, KindStatus::kBadOption, -1, 1, 5},
+        {"rMQR: ECI does not fit R7x43", true, "abcde", 'M', 0, 0, -1, 7, 43, KindStatus::kTooLong, 3},
     };
     for (const StatusCase& c : cases) {
         KindRequest request;
@@ -137,6 +147,9 @@ TEST(KindEncoders, EveryRefusalHasItsStatus) {
         request.mask = c.mask;
         request.rmqrHeight = c.height;
         request.rmqrWidth = c.width;
+        request.eci = c.eci;
+        request.fnc1 = c.fnc1;
+        request.applicationIndicator = c.applicationIndicator;
         KindSymbol symbol;
         KindStatus status = c.rmqr ? EncodeRmqr(request, &symbol) : EncodeMicroQr(request, &symbol);
         EXPECT_EQ(status, c.status) << c.name;

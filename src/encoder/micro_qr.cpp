@@ -38,7 +38,7 @@ void DrawFinder(KindGrid& grid) {
 }
 
 // Bit k of the format word: bits 0 to 7 down column 8 from row 1, bits 8 to
-// 14 along row 8 from column 7 to column 1 (Figure 26).
+// 14 along row 8 from column 7 to column 1 (7.9.1).
 void WriteFormat(KindGrid& grid, uint32_t word) {
     for (int32_t k = 0; k < 15; ++k) {
         bool isDark = (word >> k) & 1;
@@ -107,8 +107,6 @@ KindGrid MicroQrFunctionPatterns(int32_t version) {
     WriteFormat(grid, 0);
     return grid;
 }
-
-bool MicroQrMaskInverts(int32_t mask, int32_t i, int32_t j) { return Inverts(mask, i, j); }
 
 uint32_t MicroQrFormatWord(int32_t symbolNumber, int32_t mask) {
     uint32_t data = static_cast<uint32_t>(symbolNumber << 2 | mask);

@@ -18,9 +18,6 @@ KindStatus EncodeMicroQr(const KindRequest& request, KindSymbol* symbol);
 // (light until written).
 KindGrid MicroQrFunctionPatterns(int32_t version);
 
-// True where the Micro QR mask (0 to 3) inverts the module at row i, column j.
-bool MicroQrMaskInverts(int32_t mask, int32_t i, int32_t j);
-
 // The 15 format bits of a symbol number (0 to 7) and mask, masked with
 // 100010001000101.
 uint32_t MicroQrFormatWord(int32_t symbolNumber, int32_t mask);

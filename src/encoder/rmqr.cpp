@@ -69,7 +69,7 @@ void DrawFinders(KindGrid& grid) {
     }
 }
 
-// Bit k of each format word (Figure 16): on the finder side bits 0 to 14 in
+// Bit k of each format word (7.9.1): on the finder side bits 0 to 14 in
 // columns 8 to 10, rows 1 to 5 (k / 5 the column, k % 5 the row), bits 15
 // to 17 down column 11 from row 1; on the sub-pattern side bits 0 to 14 in
 // columns width-8 to width-6, rows height-6 to height-2, bits 15 to 17 along

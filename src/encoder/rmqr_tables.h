@@ -28,8 +28,8 @@ struct RmqrVersionRow {
     int32_t countBits[4];
 };
 
-// Rows: the 32 sizes in the order of their version indicator 00000 to 11111
-// (Table 1), by height, then width.
+// Rows: the 32 sizes in the order of their version indicator 00000 to 11111,
+// by height, then width.
 inline constexpr RmqrVersionRow kRmqrVersions[kRmqrVersionCount] = {
     {7, 43, 1, {21}, {7, {{1, 6}}}, {10, {{1, 3}}}, {4, 3, 3, 2}},
     {7, 59, 2, {19, 39}, {9, {{1, 12}}}, {14, {{1, 7}}}, {5, 5, 4, 3}},

@@ -54,7 +54,8 @@ int32_t KanjiValue(const uint8_t* data) {
     return (code >> 8) * 0xC0 + (code & 0xFF);
 }
 
-Segmentation SegmentFewestBits(const uint8_t* data, size_t length, const ModeFields& fields, bool kanji) {
+Segmentation SegmentFewestBits(const uint8_t* data, size_t length, const ModeFields& fields, bool kanji,
+                               int32_t maxBits) {
     constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
     std::array<std::vector<size_t>, kModeCount> runs;
     for (int32_t m = 0; m < kModeCount; ++m)
@@ -77,6 +78,7 @@ Segmentation SegmentFewestBits(const uint8_t* data, size_t length, const ModeFie
             for (size_t chars = 1; chars <= maxChars; ++chars) {
                 size_t end = start + chars * bytesPerChar;
                 int32_t bits = best[start] + header + ModeDataBits(mode, static_cast<int32_t>(chars));
+                if (bits > maxBits) break;  // longer segments of the mode only cost more
                 if (bits < best[end]) {
                     best[end] = bits;
                     from[end] = {mode, start, end - start};

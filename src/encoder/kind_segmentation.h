@@ -37,13 +37,15 @@ int32_t KanjiValue(const uint8_t* data);
 
 struct Segmentation {
     std::vector<KindSegment> segments;
-    int32_t bits = -1;  // all headers and data; -1 when the input cannot be written
+    int32_t bits = -1;  // all headers and data; -1 when the input cannot be written in maxBits
 };
 
 // The segments of the fewest bits over the modes the version has (Kanji only
-// when kanji is set). A segment never counts more characters than its count
-// field holds. O(length^2) per mode: callers bound length first.
-Segmentation SegmentFewestBits(const uint8_t* data, size_t length, const ModeFields& fields, bool kanji);
+// when kanji is set), when they take at most maxBits. A segment never counts
+// more characters than its count field holds. The work grows with length
+// times the characters maxBits holds.
+Segmentation SegmentFewestBits(const uint8_t* data, size_t length, const ModeFields& fields, bool kanji,
+                               int32_t maxBits);
 
 // A bit stream, one element per bit, most significant bit of each field first.
 struct BitStream {

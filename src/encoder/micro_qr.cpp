@@ -182,9 +182,9 @@ KindStatus EncodeMicroQr(const KindRequest& request, KindSymbol* symbol) {
         if (level == nullptr) continue;
         levelSeen = true;
         if (request.length > kMicroMaxChars) continue;
-        Segmentation segmentation =
-            SegmentFewestBits(request.data, request.length, kMicroVersions[version - 1].fields, request.kanji);
-        if (segmentation.bits < 0 || segmentation.bits > level->dataBits) continue;
+        Segmentation segmentation = SegmentFewestBits(request.data, request.length, kMicroVersions[version - 1].fields,
+                                                      request.kanji, level->dataBits);
+        if (segmentation.bits < 0) continue;
         *symbol = BuildSymbol(request, version, *level, segmentation);
         return KindStatus::kEncoded;
     }

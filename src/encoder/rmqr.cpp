@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "encoder/kind_codewords.h"
 #include "encoder/kind_segmentation.h"
@@ -192,19 +193,23 @@ struct Choice {
 };
 
 // The allowed size of the smallest area that holds the segments the fewest
-// bits make for it; among equal areas the lower version number.
+// bits make for it; among equal areas the lower version number. The sizes
+// are tried from the smallest area up, so the first that holds is the one.
 Choice ChooseVersion(const KindRequest& request, int32_t low, int32_t high) {
-    Choice choice;
-    for (int32_t version = low; version <= high; ++version) {
+    std::vector<int32_t> candidates;
+    for (int32_t version = low; version <= high; ++version)
+        if (SizeAllowed(request, RowOf(version))) candidates.push_back(version);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](int32_t a, int32_t b) { return Area(a) < Area(b); });
+    int32_t headerBits = HeaderBits(request);
+    for (int32_t version : candidates) {
         const RmqrVersionRow& row = RowOf(version);
-        if (!SizeAllowed(request, row)) continue;
-        if (choice.version != 0 && Area(version) >= Area(choice.version)) continue;
-        Segmentation segmentation = SegmentFewestBits(request.data, request.length, RmqrModeFields(row), request.kanji);
         int32_t capacity = 8 * RmqrDataCodewords(RmqrBlocksOf(row, request.level));
-        if (segmentation.bits < 0 || HeaderBits(request) + segmentation.bits > capacity) continue;
-        choice = {version, std::move(segmentation)};
+        Segmentation segmentation =
+            SegmentFewestBits(request.data, request.length, RmqrModeFields(row), request.kanji, capacity - headerBits);
+        if (segmentation.bits >= 0) return {version, std::move(segmentation)};
     }
-    return choice;
+    return {};
 }
 
 // The codewords in symbol order: the data stream, padded, cut into its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -65,12 +66,16 @@ TEST(KindSegmentation, FewestBitsEqualTheExhaustiveSearch) {
         for (size_t k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
         for (const ModeFields& fields : fieldsOf)
             for (bool kanji : {false, true}) {
-                Segmentation found =
-                    SegmentFewestBits(reinterpret_cast<const uint8_t*>(text.data()), text.size(), fields, kanji);
+                Segmentation found = SegmentFewestBits(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                                       fields, kanji, std::numeric_limits<int32_t>::max());
                 SCOPED_TRACE(testing::Message() << '"' << text << "\" indicator " << fields.indicatorBits
                                                 << (kanji ? " kanji" : ""));
                 ASSERT_EQ(found.bits, ExhaustiveFewestBits(text, fields, kanji));
                 if (found.bits < 0) continue;
+                // A budget of exactly those bits still finds them, one bit less nothing.
+                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+                EXPECT_EQ(SegmentFewestBits(bytes, text.size(), fields, kanji, found.bits).bits, found.bits);
+                EXPECT_EQ(SegmentFewestBits(bytes, text.size(), fields, kanji, found.bits - 1).bits, -1);
                 int32_t bits = 0;
                 size_t next = 0;
                 for (const KindSegment& segment : found.segments) {

@@ -21,7 +21,8 @@ struct KindRequest {
     // M2 and M3 take L and M, M4 L, M and Q. rMQR: M and H.
     char level = 'M';
     // Micro QR: 1 to 4 for M1 to M4; rMQR: 1 to 32 in the order of
-    // RmqrVersions (R7x43 is 1, R17x139 is 32). 0 leaves that end open.
+    // kRmqrVersions in rmqr_tables.h (R7x43 is 1, R17x139 is 32). 0 leaves
+    // that end open.
     int32_t minVersion = 0;
     int32_t maxVersion = 0;
     // Micro QR: 0 to 3, or -1 for the mask the evaluation chooses. rMQR has
@@ -62,5 +63,5 @@ enum class KindStatus {
     kTooLong,            // no allowed version holds the data at the level
     kLevelNotAllowed,    // the kind, or every version in the range, lacks the level
     kVersionOutOfRange,  // a version bound outside the kind's versions
-    kBadOption,          // a mask, size or bound order the kind does not have
+    kBadOption,          // a level letter, mask, size, bound order, ECI or FNC1 the kind does not have
 };

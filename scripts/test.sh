@@ -14,6 +14,8 @@
 # Every option a tree's tests depend on is set here, so that whatever
 # configured a tree before cannot switch tests off; a tree that runs no test
 # fails the run. Each tree's totals come from CTest's JUnit report.
+# PALVIX_TEST_JOBS sets how many build and test jobs run at once (default:
+# the number of processors).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +31,7 @@ else
   scripts/install-deps.sh || exit 1
 fi
 
-jobs=$(nproc)
+jobs=${PALVIX_TEST_JOBS:-$(nproc)}
 status=0
 passed=0
 failed=0

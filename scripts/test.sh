@@ -55,8 +55,8 @@ run_tree() {
   cmake -S . -B "$dir" -G Ninja "${common_options[@]}" "$@" >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log"; echo "$dir: configure failed"; return 1; }
   cmake --build "$dir" -j "$jobs" || { echo "$dir: build failed"; return 1; }
-  local report="$PWD/$dir/ctest-junit.xml"
-  rm -f "$report"
+  local report="$PWD/$dir/ctest-junit.xml" retries="$PWD/$dir/wine-retries.log"
+  rm -f "$report" "$retries"
   "${wrapper[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 \
     --no-tests=error --output-junit "$report" ${CTEST_SELECT:-}
   local result=$?
@@ -69,6 +69,12 @@ run_tree() {
   tree_failed=$(count_cases "$report" fail)
   tree_skipped=$(count_cases "$report" notrun)
   echo "$dir: $tree_passed passed, $tree_failed failed, $tree_skipped skipped"
+  # What Wine's own faults cost, each said by the test's output too.
+  if [ -s "$retries" ]; then
+    echo "$dir: Wine failed on its own $(wc -l <"$retries") time(s) (tests/wine/wine-run.sh.in says which faults count):"
+    sed 's/^/  /' "$retries"
+  fi
+  [ "$tree_failed" -eq 0 ] || echo "$dir: FAILED: the tests marked Failed above; the whole log is $dir/Testing/Temporary/LastTest.log"
   passed=$((passed + tree_passed))
   failed=$((failed + tree_failed))
   skipped=$((skipped + tree_skipped))
@@ -80,8 +86,9 @@ run_tree() {
 }
 
 native_options=(-DCMAKE_BUILD_TYPE=Release -DPALVIX_BUILD_BENCH=ON -DPALVIX_SANITIZE=)
-# Message boxes need an X server under Wine; xvfb-run gives a private one.
-wine_display=(xvfb-run -a)
+# Message boxes need an X server under Wine: without DISPLAY, each tree's
+# Wine session starts a private one of its own.
+wine_display=(env -u DISPLAY)
 
 run_tree build -- "${native_options[@]}" || status=1
 

@@ -15,6 +15,8 @@
 # Every option a tree's tests depend on is set here, so that whatever
 # configured a tree before cannot switch tests off; a tree that runs no test
 # fails the run. Each tree's totals come from CTest's JUnit report.
+# PALVIX_TEST_JOBS sets how many build and test jobs run at once (default:
+# the number of processors).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +32,7 @@ else
   scripts/install-deps.sh || exit 1
 fi
 
-jobs=$(nproc)
+jobs=${PALVIX_TEST_JOBS:-$(nproc)}
 status=0
 passed=0
 failed=0
@@ -54,8 +56,8 @@ run_tree() {
   cmake -S . -B "$dir" -G Ninja "${common_options[@]}" "$@" >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log"; echo "$dir: configure failed"; return 1; }
   cmake --build "$dir" -j "$jobs" || { echo "$dir: build failed"; return 1; }
-  local report="$PWD/$dir/ctest-junit.xml"
-  rm -f "$report"
+  local report="$PWD/$dir/ctest-junit.xml" retries="$PWD/$dir/wine-retries.log"
+  rm -f "$report" "$retries"
   "${wrapper[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 \
     --no-tests=error --output-junit "$report" ${CTEST_SELECT:-}
   local result=$?
@@ -68,6 +70,12 @@ run_tree() {
   tree_failed=$(count_cases "$report" fail)
   tree_skipped=$(count_cases "$report" notrun)
   echo "$dir: $tree_passed passed, $tree_failed failed, $tree_skipped skipped"
+  # What Wine's own faults cost, each said by the test's output too.
+  if [ -s "$retries" ]; then
+    echo "$dir: Wine failed on its own $(wc -l <"$retries") time(s) (tests/wine/wine-run.sh.in says which faults count):"
+    sed 's/^/  /' "$retries"
+  fi
+  [ "$tree_failed" -eq 0 ] || echo "$dir: FAILED: the tests marked Failed above; the whole log is $dir/Testing/Temporary/LastTest.log"
   passed=$((passed + tree_passed))
   failed=$((failed + tree_failed))
   skipped=$((skipped + tree_skipped))
@@ -79,8 +87,9 @@ run_tree() {
 }
 
 native_options=(-DCMAKE_BUILD_TYPE=Release -DPALVIX_BUILD_BENCH=ON -DPALVIX_SANITIZE=)
-# Message boxes need an X server under Wine; xvfb-run gives a private one.
-wine_display=(xvfb-run -a)
+# Message boxes need an X server under Wine: without DISPLAY, each tree's
+# Wine session starts a private one of its own.
+wine_display=(env -u DISPLAY)
 
 run_tree build -- "${native_options[@]}" || status=1
 

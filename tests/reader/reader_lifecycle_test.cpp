@@ -369,12 +369,20 @@ struct HostRun {
 // With a hostFolder, the settings file lies in the user's configuration
 // folder instead (a host folder that long has no room for it), and the
 // program runs in a folder where COM1 is a link to the line.
+// The host program and the library are the build tree's, or the copies
+// that the launcher for an ordinary user staged where that user can reach.
+std::string StagedOrBuilt(const char* variable, const char* builtPath) {
+    std::string staged = EnvironmentText(variable);
+    return staged.empty() ? builtPath : staged;
+}
+
 HostRun RunLifeHost(ScannerLine& line, const std::vector<std::string>& arguments, const std::string& mark,
                     const std::string& hostFolder = "") {
     testfiles::TempDir hostDir, scans, config, work;
     std::string folder = hostFolder.empty() ? hostDir.Folder() : hostFolder;
     std::string host = folder + "reader_life_host";
-    fs::copy_file(READER_LIFE_HOST_PATH, host, fs::copy_options::overwrite_existing);
+    fs::copy_file(StagedOrBuilt("PALVIX_TEST_LIFE_HOST", READER_LIFE_HOST_PATH), host,
+                  fs::copy_options::overwrite_existing);
     const std::string settings = "[SCAN]\nPort=" + line.PortName() + "\n";
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -390,7 +398,9 @@ HostRun RunLifeHost(ScannerLine& line, const std::vector<std::string>& arguments
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> words = {host, arguments[0], READER_LIFE_LIBRARY_PATH, scans.Folder()};
+    std::vector<std::string> words = {host, arguments[0],
+                                      StagedOrBuilt("PALVIX_TEST_LIFE_LIBRARY", READER_LIFE_LIBRARY_PATH),
+                                      scans.Folder()};
     words.insert(words.end(), arguments.begin() + 1, arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

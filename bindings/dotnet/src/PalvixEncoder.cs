@@ -27,6 +27,51 @@ namespace Palvix
             return new Symbol(handle, level);
         }
 
+        // One symbol with options (null: the defaults).
+        public static Symbol Encode(byte[] data, EncodeOptions options)
+        {
+            if (data == null) throw new ArgumentNullException(nameof(data));
+            options = options ?? new EncodeOptions();
+            NativeOptions native = options.ToNative(false);
+            SymbolHandle handle;
+            int status = Native.EncodeWithOptions(data, ref native, out handle);
+            if (status != (int)PalvixStatus.Ok)
+            {
+                handle?.Dispose();
+                PalvixException.ThrowFor(status, "encode");
+            }
+            return new Symbol(handle, options.Level);
+        }
+
+        // A text as its UTF-8 bytes, with ECI 26 declared when it is not
+        // ASCII unless the options say otherwise.
+        public static Symbol Encode(string text, EncodeOptions options)
+        {
+            if (text == null) throw new ArgumentNullException(nameof(text));
+            return Encode(new UTF8Encoding(false).GetBytes(text), options);
+        }
+
+        // The data over a structured append sequence of at most 16 symbols of
+        // at most options.MaxVersion (one plain symbol when one holds it all).
+        public static Symbol[] EncodeSequence(byte[] data, EncodeOptions options)
+        {
+            if (data == null) throw new ArgumentNullException(nameof(data));
+            if (options == null || !options.MaxVersion.HasValue)
+                throw new ArgumentException("a sequence needs options.MaxVersion, the largest version of its symbols");
+            NativeOptions native = options.ToNative(true);
+            SymbolListHandle list;
+            int status = Native.EncodeSymbols(data, ref native, out list);
+            if (status != (int)PalvixStatus.Ok)
+            {
+                list?.Dispose();
+                PalvixException.ThrowFor(status, "encode");
+            }
+            var symbols = new Symbol[Native.SymbolsCount(list)];
+            for (int i = 0; i < symbols.Length; i++)
+                symbols[i] = new Symbol(new SymbolHandle(Native.SymbolsAt(list, i)), options.Level, list);
+            return symbols;
+        }
+
         // A text as its UTF-8 bytes.
         public static Symbol Encode(string text, Level level = Level.M)
         {

@@ -10,6 +10,11 @@ namespace Palvix
         TooLong = 2,      // no symbol version holds the bytes at the level
         BadArgument = 3,  // a level, scale or margin out of range
         NoMemory = 4,
+        BadOption = 5,        // an option out of range, or options that contradict each other
+        VersionTooSmall = 6,  // only a version above the allowed range holds the data
+        NotShiftJis = 7,      // Kanji throughout asked for, and the bytes are not Shift-JIS pairs
+        LevelNotAllowed = 8,  // the symbol kind has no such level
+        UnsupportedKind = 9,  // a kind this library does not make
     }
 
     // A failure of the library, with the status that says why.
@@ -30,6 +35,11 @@ namespace Palvix
                 case PalvixStatus.TooLong: reason = "too long for any symbol at this level"; break;
                 case PalvixStatus.BadArgument: reason = "bad argument"; break;
                 case PalvixStatus.NoMemory: reason = "out of memory"; break;
+                case PalvixStatus.BadOption: reason = "bad option"; break;
+                case PalvixStatus.VersionTooSmall: reason = "the data needs a version above the range allowed"; break;
+                case PalvixStatus.NotShiftJis: reason = "not Shift-JIS Kanji pairs"; break;
+                case PalvixStatus.LevelNotAllowed: reason = "the symbol kind has no such level"; break;
+                case PalvixStatus.UnsupportedKind: reason = "a symbol kind this library does not make"; break;
                 default: reason = "status " + status; break;
             }
             throw new PalvixException(known, what + ": " + reason);

@@ -11,22 +11,43 @@ namespace Palvix
     public sealed class Symbol : IDisposable
     {
         private readonly SymbolHandle handle;
+#pragma warning disable 414  // held, never read: the reference keeps a sequence's list alive
+        private readonly SymbolListHandle list;
+#pragma warning restore 414
         private bool[,] modules;  // [y, x], filled from the bitmap on first use
 
-        internal Symbol(SymbolHandle handle, Level level)
+        internal Symbol(SymbolHandle handle, Level asked, SymbolListHandle list = null)
         {
             this.handle = handle;
-            Level = level;
-            Width = Native.Side(handle);
+            this.list = list;
+            Width = Native.Width(handle);
+            Height = Native.Height(handle);
             Version = Native.Version(handle);
             Mask = Native.Mask(handle);
+            Kind = (SymbolKind)Native.Kind(handle);
+            int carried = "LMQH".IndexOf(Native.LevelOf(handle));
+            Level = carried >= 0 ? (Level)carried : asked;
+            var segments = new Segment[Native.SegmentCount(handle)];
+            for (int i = 0; i < segments.Length; i++)
+            {
+                int mode, characters;
+                Native.Segment(handle, i, out mode, out characters);
+                segments[i] = new Segment { Mode = (SegmentMode)mode, Characters = characters };
+            }
+            Segments = segments;
+            int position, total, parity;
+            if (Native.Sequence(handle, out position, out total, out parity))
+                Sequence = new SequencePlace { Position = position, Total = total, Parity = parity };
         }
 
         public int Width { get; }
-        public int Height => Width;
+        public int Height { get; }
         public int Version { get; }
         public int Mask { get; }
-        public Level Level { get; }
+        public Level Level { get; }            // the level the symbol carries, after any boost
+        public SymbolKind Kind { get; }
+        public Segment[] Segments { get; }
+        public SequencePlace? Sequence { get; } // null for a symbol on its own
 
         // True for a dark module at column x, row y from the top left.
         public bool this[int x, int y]
@@ -50,13 +71,13 @@ namespace Palvix
         public byte[] ToPng(int scale = 4, int margin = 4)
         {
             CheckDrawing(scale, margin);
-            int modulesWide = Width + 2 * margin, pixels = modulesWide * scale;
-            int stride = 1 + (pixels + 7) / 8;
-            var lines = new byte[stride * pixels];
-            for (int py = 0; py < pixels; py++)
+            int pixelsWide = (Width + 2 * margin) * scale, pixelsHigh = (Height + 2 * margin) * scale;
+            int stride = 1 + (pixelsWide + 7) / 8;
+            var lines = new byte[stride * pixelsHigh];
+            for (int py = 0; py < pixelsHigh; py++)
             {
                 int row = py * stride;  // filter byte 0 (none) first
-                for (int px = 0; px < pixels; px++)
+                for (int px = 0; px < pixelsWide; px++)
                 {
                     if (!DarkWithMargin(px / scale, py / scale, margin))
                         lines[row + 1 + px / 8] |= (byte)(0x80 >> (px % 8));  // bit 1 light
@@ -66,8 +87,8 @@ namespace Palvix
             {
                 png.Write(new byte[] { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A }, 0, 8);
                 var header = new byte[13];
-                BigEndian(header, 0, (uint)pixels);
-                BigEndian(header, 4, (uint)pixels);
+                BigEndian(header, 0, (uint)pixelsWide);
+                BigEndian(header, 4, (uint)pixelsHigh);
                 header[8] = 1;  // bit depth 1, greyscale, no interlace
                 Chunk(png, "IHDR", header);
                 Chunk(png, "IDAT", Zlib(lines));
@@ -98,6 +119,8 @@ namespace Palvix
                 "<path fill=\"{5}\" d=\"{6}\"/>\n</svg>\n", wide * scale, high * scale, wide, high, light, dark, path);
         }
 
+        // Frees the symbol now; a symbol of a sequence is freed with its list,
+        // once no symbol of it is left.
         public void Dispose() => handle.Dispose();
 
         private bool[,] Modules()

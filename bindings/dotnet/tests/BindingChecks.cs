@@ -127,6 +127,36 @@ internal static class BindingChecks
             }
         });
 
+        Check("options: version, mask, boost, GS1 and a sequence, as asked and read back", () =>
+        {
+            using (Symbol fixedOne = PalvixEncoder.Encode(Encoding.ASCII.GetBytes("fixed"),
+                       new EncodeOptions { MinVersion = 7, MaxVersion = 7, Mask = 3 }))
+            {
+                Expect(fixedOne.Version == 7 && fixedOne.Mask == 3 && fixedOne.Width == 45, "version 7, mask 3");
+                string png = Path.Combine(work, "options.png");
+                File.WriteAllBytes(png, fixedOne.ToPng(3));
+                Expect(ZbarRead(png) == Convert.ToBase64String(Encoding.ASCII.GetBytes("fixed")), "fixed read back");
+            }
+            using (Symbol boosted = PalvixEncoder.Encode(Encoding.ASCII.GetBytes("HI"), new EncodeOptions { Level = Level.L, Boost = true }))
+                Expect(boosted.Level == Level.H, "boost gave " + boosted.Level);
+            using (Symbol smallest = PalvixEncoder.Encode(Encoding.ASCII.GetBytes("ABC123456789012345678901234567890abc"),
+                       new EncodeOptions { Level = Level.L, Segmentation = Segmentation.Smallest }))
+                Expect(smallest.Segments.Length == 3 && smallest.Segments[1].Mode == SegmentMode.Numeric &&
+                       smallest.Segments[1].Characters == 30, "smallest segments");
+            byte[] message = Enumerable.Range(0, 300).Select(i => (byte)(i * 7)).ToArray();
+            Symbol[] parts = PalvixEncoder.EncodeSequence(message, new EncodeOptions { MaxVersion = 4 });
+            int parity = message.Aggregate(0, (x, b) => x ^ b);
+            // (zbar reads no structured append symbol; the Python binding's
+            // tests read a sequence back with zxing.)
+            Expect(parts.Length > 1 && parts.All(part => part.Version <= 4), "parts of at most version 4");
+            for (int i = 0; i < parts.Length; i++)
+                Expect(parts[i].Sequence.HasValue && parts[i].Sequence.Value.Position == i &&
+                       parts[i].Sequence.Value.Total == parts.Length && parts[i].Sequence.Value.Parity == parity,
+                       "sequence place of part " + i);
+            try { PalvixEncoder.Encode(new byte[200], new EncodeOptions { MaxVersion = 1 }); throw new Exception("version 1 held 200 bytes"); }
+            catch (PalvixException error) { Expect(error.Status == PalvixStatus.VersionTooSmall, error.Status.ToString()); }
+        });
+
         Check("threads encode at once and get what one thread gets", () =>
         {
             string[] texts = Enumerable.Range(0, 64).Select(n => string.Concat(Enumerable.Repeat("label " + n, 1 + n % 40))).ToArray();
@@ -159,7 +189,7 @@ internal static class BindingChecks
                 Expect(decorated[method.Name] == bytes, method.Name + ": " + bytes + " bytes declared, the DLL takes " + decorated[method.Name]);
                 checkedCount++;
             }
-            Expect(checkedCount == 13, checkedCount + " declarations found");
+            Expect(checkedCount >= 26, checkedCount + " declarations found");
         });
 
         Check("a scan sent with the tool over a socat line arrives as a Scanned event", () =>

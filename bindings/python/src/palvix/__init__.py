@@ -13,14 +13,16 @@ between calls. A scanner on a serial port:
     ...     for scan in reader:
     ...         print(scan.number, scan.data)
 """
-from .errors import BadArgument, EmptyInput, NoMemory, PalvixError, TooLong
+from .errors import (BadArgument, BadOption, EmptyInput, LevelNotAllowed, NoMemory, NotShiftJis, PalvixError,
+                     TooLong, UnsupportedKind, VersionTooSmall)
 from .reader import Event, Part, PortInfo, Reader, ReaderError, Scan, ports
-from .symbol import Symbol, encode
+from .symbol import Symbol, encode, encode_sequence
 
 try:
     from ._version import __version__
 except ImportError:  # running from the source tree
     __version__ = "0+unknown"
 
-__all__ = ["encode", "Symbol", "PalvixError", "EmptyInput", "TooLong", "BadArgument", "NoMemory",
+__all__ = ["encode", "encode_sequence", "Symbol", "PalvixError", "EmptyInput", "TooLong", "BadArgument",
+           "NoMemory", "BadOption", "VersionTooSmall", "NotShiftJis", "LevelNotAllowed", "UnsupportedKind",
            "Reader", "ReaderError", "Scan", "Part", "Event", "PortInfo", "ports", "__version__"]

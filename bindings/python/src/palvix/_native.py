@@ -66,3 +66,34 @@ _declare("palvix_symbol_free", None, SymbolPointer)
 _declare("palvix_symbol_bmp", ctypes.c_int, SymbolPointer, ctypes.c_int32, ctypes.c_int32,
          ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_size_t))
 _declare("palvix_free", None, ctypes.c_void_p)
+
+
+class Options(ctypes.Structure):
+    """palvix.h's PalvixOptions, field for field (its first size, 64 bytes)."""
+
+    _fields_ = [("size", ctypes.c_uint32), ("kind", ctypes.c_int32), ("level", ctypes.c_char),
+                ("segmentation", ctypes.c_int32), ("eci", ctypes.c_int32), ("eci_designator", ctypes.c_int32),
+                ("kanji", ctypes.c_int32), ("min_version", ctypes.c_int32), ("max_version", ctypes.c_int32),
+                ("mask", ctypes.c_int32), ("boost", ctypes.c_int32), ("fnc1", ctypes.c_int32),
+                ("application_indicator", ctypes.c_int32), ("structured_append", ctypes.c_int32),
+                ("rmqr_height", ctypes.c_int32), ("rmqr_width", ctypes.c_int32)]
+
+
+OptionsPointer = ctypes.POINTER(Options)
+IntOut = ctypes.POINTER(ctypes.c_int32)
+
+_declare("palvix_options_init", ctypes.c_int, OptionsPointer, ctypes.c_uint32)
+_declare("palvix_encode_with_options", ctypes.c_int, ctypes.c_void_p, ctypes.c_size_t, OptionsPointer,
+         ctypes.POINTER(SymbolPointer))
+_declare("palvix_encode_symbols", ctypes.c_int, ctypes.c_void_p, ctypes.c_size_t, OptionsPointer,
+         ctypes.POINTER(ctypes.c_void_p))
+_declare("palvix_symbols_count", ctypes.c_int32, ctypes.c_void_p)
+_declare("palvix_symbols_at", SymbolPointer, ctypes.c_void_p, ctypes.c_int32)
+_declare("palvix_symbols_free", None, ctypes.c_void_p)
+_declare("palvix_symbol_kind", ctypes.c_int32, SymbolPointer)
+_declare("palvix_symbol_width", ctypes.c_int32, SymbolPointer)
+_declare("palvix_symbol_height", ctypes.c_int32, SymbolPointer)
+_declare("palvix_symbol_level", ctypes.c_char, SymbolPointer)
+_declare("palvix_symbol_segment_count", ctypes.c_int32, SymbolPointer)
+_declare("palvix_symbol_segment", ctypes.c_int32, SymbolPointer, ctypes.c_int32, IntOut, IntOut)
+_declare("palvix_symbol_sequence", ctypes.c_int32, SymbolPointer, IntOut, IntOut, IntOut)

@@ -32,12 +32,49 @@ class NoMemory(PalvixError, MemoryError):
     status = 4
 
 
-_BY_STATUS = {error.status: error for error in (EmptyInput, TooLong, BadArgument, NoMemory)}
+class BadOption(PalvixError, ValueError):
+    """An option out of its range, or options that contradict each other."""
+
+    status = 5
+
+
+class VersionTooSmall(PalvixError, ValueError):
+    """Only a version above the allowed range holds the data."""
+
+    status = 6
+
+
+class NotShiftJis(PalvixError, ValueError):
+    """Kanji throughout was asked for, and the bytes are not Shift-JIS pairs."""
+
+    status = 7
+
+
+class LevelNotAllowed(PalvixError, ValueError):
+    """The symbol kind has no such level (Micro QR has no H, rMQR only M and H)."""
+
+    status = 8
+
+
+class UnsupportedKind(PalvixError, ValueError):
+    """A symbol kind this build of the library does not make."""
+
+    status = 9
+
+
+_BY_STATUS = {error.status: error for error in (EmptyInput, TooLong, BadArgument, NoMemory, BadOption,
+                                                 VersionTooSmall, NotShiftJis, LevelNotAllowed,
+                                                 UnsupportedKind)}
 _MESSAGES = {
     1: "nothing to encode",
     2: "too long for any symbol at this level",
     3: "bad argument",
     4: "out of memory",
+    5: "bad option",
+    6: "the data needs a version above the range allowed",
+    7: "not Shift-JIS Kanji pairs",
+    8: "the symbol kind has no such level",
+    9: "a symbol kind this library does not make",
 }
 
 

@@ -3,12 +3,17 @@ from __future__ import annotations
 
 import ctypes
 import struct
-from typing import Iterator, Tuple, Union
+from typing import Iterator, List, Optional, Sequence, Tuple, Union
 
 from . import _native, render
 from .errors import BadArgument, check
 
 _LEVELS = ("L", "M", "Q", "H")
+_KIND_NAMES = {0: "qr", 1: "micro", 2: "rmqr"}
+_KINDS = {name: number for number, name in _KIND_NAMES.items()}
+_MODE_NAMES = {1: "numeric", 2: "alphanumeric", 4: "byte", 8: "kanji"}
+_SEGMENTATIONS = {"compatible": 0, "smallest": 1, "bytes": 2}
+_KANJI = {False: 0, None: 0, "none": 0, True: 1, "shorter": 1, "all": 2}
 
 # A bitmap byte as its eight modules (1 dark), most significant bit first.
 _BITS_DARK_WHEN_1 = [bytes((byte >> (7 - bit)) & 1 for bit in range(8)) for byte in range(256)]
@@ -24,18 +29,50 @@ class Symbol:
     ``numpy.asarray(symbol.modules)`` takes it without a copy.
     """
 
-    __slots__ = ("_handle", "_rows", "level", "__weakref__")
+    __slots__ = ("_handle", "_rows", "_owner", "__weakref__")
 
-    def __init__(self, handle: _native.SymbolPointer, level: str) -> None:
+    def __init__(self, handle: _native.SymbolPointer, owner: object = None) -> None:
+        # A symbol of a sequence belongs to its list, which owner keeps alive.
         self._handle = handle
+        self._owner = owner
         self._rows: Tuple[bytes, ...] | None = None
-        self.level = level
 
     def __del__(self) -> None:
         handle = getattr(self, "_handle", None)
-        if handle:
+        if handle and getattr(self, "_owner", None) is None:
             _native.lib.palvix_symbol_free(handle)
-            self._handle = None
+        self._handle = None
+
+    @property
+    def kind(self) -> str:
+        """"qr", "micro" (Micro QR) or "rmqr" (rectangular Micro QR)."""
+        return _KIND_NAMES.get(_native.lib.palvix_symbol_kind(self._handle), "unknown")
+
+    @property
+    def level(self) -> str:
+        """The level the symbol carries, after any boost: "L", "M", "Q" or "H"."""
+        return _native.lib.palvix_symbol_level(self._handle).decode("ascii")
+
+    @property
+    def segments(self) -> List[Tuple[str, int]]:
+        """The data segments as (mode, characters): "numeric", "alphanumeric",
+        "byte" or "kanji", and the count each one's count field holds."""
+        mode, characters = ctypes.c_int32(), ctypes.c_int32()
+        found = []
+        for index in range(_native.lib.palvix_symbol_segment_count(self._handle)):
+            _native.lib.palvix_symbol_segment(self._handle, index, ctypes.byref(mode), ctypes.byref(characters))
+            found.append((_MODE_NAMES.get(mode.value, str(mode.value)), characters.value))
+        return found
+
+    @property
+    def sequence(self) -> Optional[Tuple[int, int, int]]:
+        """For a symbol of a structured append sequence: (position from 0,
+        number of symbols, parity byte); None for a symbol on its own."""
+        position, total, parity = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32()
+        if not _native.lib.palvix_symbol_sequence(self._handle, ctypes.byref(position), ctypes.byref(total),
+                                                  ctypes.byref(parity)):
+            return None
+        return position.value, total.value, parity.value
 
     # What the library chose.
     @property
@@ -50,11 +87,11 @@ class Symbol:
 
     @property
     def width(self) -> int:
-        return _native.lib.palvix_symbol_side(self._handle)
+        return _native.lib.palvix_symbol_width(self._handle)
 
     @property
     def height(self) -> int:
-        return self.width
+        return _native.lib.palvix_symbol_height(self._handle)
 
     # The modules.
     def _module_rows(self) -> Tuple[bytes, ...]:
@@ -164,19 +201,136 @@ def _as_bytes(data: Union[bytes, bytearray, memoryview, str]) -> bytes:
     raise TypeError(f"encode takes bytes or str, not {type(data).__name__}")
 
 
-def encode(data: Union[bytes, bytearray, memoryview, str], level: str = "M") -> Symbol:
-    """Encodes data (a str as UTF-8) in the smallest QR Code version that
-    holds it at the level ("L", "M", "Q" or "H"), with the segments and the
-    mask the library chooses: the same symbol as palvix_encode in C and the
-    bitmap of the old encoding functions.
+def _options(data, level: str, kind: str, segmentation: Optional[str], eci, kanji, version, mask, boost: bool,
+             gs1: bool, application_indicator, rmqr_size) -> Optional[_native.Options]:
+    """The options structure for the arguments, or None when they are all
+    the defaults and the library's plain encode gives the same symbol."""
+    if eci is None:
+        # Text that is not ASCII says it is UTF-8, or scanners read it as
+        # Latin-1; bytes are taken as they are.
+        eci = "auto" if isinstance(data, str) and not data.isascii() else "none"
+    asked = (kind != "qr" or segmentation not in (None, "compatible") or eci != "none" or kanji
+             or version is not None or mask is not None or boost or gs1 or application_indicator is not None
+             or rmqr_size is not None)
+    if not asked:
+        return None
+    options = _native.Options()
+    check(_native.lib.palvix_options_init(ctypes.byref(options), ctypes.sizeof(options)), "options")
+    options.level = level.encode("ascii")
+    try:
+        options.kind = _KINDS[kind]
+        options.kanji = _KANJI[kanji]
+        segmentation = segmentation or ("smallest" if options.kanji == 1 else "compatible")
+        options.segmentation = _SEGMENTATIONS[segmentation]
+    except KeyError as unknown:
+        raise BadArgument(f"unknown choice {unknown}") from None
+    if isinstance(eci, int) and not isinstance(eci, bool):
+        options.eci, options.eci_designator = 3, eci
+    else:
+        options.eci = {"none": 0, "auto": 1, "utf8": 2}.get(str(eci).lower(), -1)
+        if options.eci < 0:
+            raise BadArgument(f"eci {eci!r}: give None, 'none', 'auto', 'utf8' or a designator 0-999999")
+    if version is not None:
+        low, high = (version, version) if isinstance(version, int) else version
+        options.min_version, options.max_version = low, high
+    if mask is not None:
+        options.mask = mask
+    options.boost = int(bool(boost))
+    if gs1:
+        options.fnc1 = 1
+    if application_indicator is not None:
+        options.fnc1 = 2
+        options.application_indicator = (ord(application_indicator) + 100 if isinstance(application_indicator, str)
+                                         else application_indicator)
+    if rmqr_size is not None:
+        options.rmqr_height, options.rmqr_width = (rmqr_size, 0) if isinstance(rmqr_size, int) else rmqr_size
+    return options
 
-    Raises EmptyInput, TooLong or BadArgument (all ValueErrors) when it
-    cannot."""
+
+def encode(data: Union[bytes, bytearray, memoryview, str], level: str = "M", *, kind: str = "qr",
+           segmentation: Optional[str] = None, eci: Union[None, str, int] = None,
+           kanji: Union[bool, str, None] = None, version: Union[None, int, Tuple[int, int]] = None,
+           mask: Optional[int] = None, boost: bool = False, gs1: bool = False,
+           application_indicator: Union[None, int, str] = None,
+           rmqr_size: Union[None, int, Tuple[int, int]] = None) -> Symbol:
+    """Encodes data (a str as UTF-8) as one symbol at the level ("L", "M",
+    "Q" or "H").
+
+    With no option it is the library's own choice of segments, version and
+    mask, the symbol of palvix_encode in C and the bitmap of the old
+    encoding functions. The options:
+
+    kind:           "qr" (QR Code model 2), "micro" (Micro QR) or "rmqr"
+    segmentation:   "compatible" (the default), "smallest" (the fewest bits
+                    over numeric, alphanumeric, byte and Kanji segments) or
+                    "bytes" (one byte segment)
+    eci:            None (UTF-8 declared for a str that is not ASCII, nothing
+                    for bytes), "none", "auto" (declared when the bytes are
+                    UTF-8 with a non-ASCII character), "utf8", or a designator
+    kanji:          "shorter" (Shift-JIS pairs as Kanji where that saves
+                    bits) or "all" (the whole input is Shift-JIS pairs)
+    version:        a version, or (lowest, highest)
+    mask:           0-7 (Micro QR 0-3) instead of the chosen one
+    boost:          the highest level the chosen version still holds
+    gs1:            FNC1 in first position (a GS1 element string)
+    application_indicator: FNC1 in second position with this indicator
+                    (0-99, or a letter)
+    rmqr_size:      rMQR: a height, or (height, width); the smallest area
+                    by default
+
+    Raises TooLong, VersionTooSmall, LevelNotAllowed, NotShiftJis,
+    BadOption, BadArgument or EmptyInput (all ValueErrors) when it cannot."""
     level = str(level).upper()
     if level not in _LEVELS:
         raise BadArgument(f"level {level!r}: give one of L, M, Q, H")
     payload = _as_bytes(data)
+    options = _options(data, level, kind, segmentation, eci, kanji, version, mask, boost, gs1,
+                       application_indicator, rmqr_size)
     handle = _native.SymbolPointer()
-    status = _native.lib.palvix_encode(payload, len(payload), level.encode("ascii"), ctypes.byref(handle))
+    if options is None:
+        status = _native.lib.palvix_encode(payload, len(payload), level.encode("ascii"), ctypes.byref(handle))
+    else:
+        status = _native.lib.palvix_encode_with_options(payload, len(payload), ctypes.byref(options),
+                                                        ctypes.byref(handle))
     check(status, "encode")
-    return Symbol(handle, level)
+    return Symbol(handle)
+
+
+class _SymbolList:
+    """A list of symbols the library made; its symbols live as long as it."""
+
+    def __init__(self, handle: ctypes.c_void_p) -> None:
+        self.handle = handle
+
+    def __del__(self) -> None:
+        if self.handle:
+            _native.lib.palvix_symbols_free(self.handle)
+            self.handle = None
+
+
+def encode_sequence(data: Union[bytes, bytearray, memoryview, str], level: str = "M", *, max_version: int,
+                    **options) -> List[Symbol]:
+    """Encodes data over a structured append sequence: as many QR Code
+    symbols (at most 16) of at most max_version as it needs, each with its
+    position, the number of symbols and the parity byte (``symbol.sequence``).
+    Data that one symbol holds comes back as one plain symbol. Takes the
+    options of encode."""
+    level = str(level).upper()
+    if level not in _LEVELS:
+        raise BadArgument(f"level {level!r}: give one of L, M, Q, H")
+    payload = _as_bytes(data)
+    version = options.pop("version", None)
+    low = version if isinstance(version, int) else (version[0] if version else 1)
+    structure = _options(data, level, options.pop("kind", "qr"), options.pop("segmentation", None),
+                         options.pop("eci", None), options.pop("kanji", None), (low, max_version),
+                         options.pop("mask", None), options.pop("boost", False), options.pop("gs1", False),
+                         options.pop("application_indicator", None), options.pop("rmqr_size", None))
+    if options:
+        raise TypeError(f"encode_sequence() got unexpected options {sorted(options)}")
+    structure.structured_append = 1
+    handle = ctypes.c_void_p()
+    check(_native.lib.palvix_encode_symbols(payload, len(payload), ctypes.byref(structure), ctypes.byref(handle)),
+          "encode")
+    owner = _SymbolList(handle)
+    return [Symbol(_native.lib.palvix_symbols_at(handle, index), owner)
+            for index in range(_native.lib.palvix_symbols_count(handle))]

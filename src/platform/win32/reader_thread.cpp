@@ -11,8 +11,22 @@ namespace {
 
 // How long an unload waits for a thread it has terminated to be gone.
 constexpr DWORD kTerminationWaitMs = 5000;
+// How long an unload waits for a parked thread to end itself: it only has
+// to be given the processor once.
+constexpr DWORD kSelfEndWaitMs = 5000;
 // How long a start waits for the new thread to be running.
 constexpr DWORD kThreadStartWaitMs = 5000;
+
+// How a thread whose entry has returned leaves, as the host's side decides.
+enum class Leaving : LONG {
+    kUndecided,
+    // Let go (CloseRead): it drops the library reference it was given, with
+    // FreeLibraryAndExitThread, which never returns into the library.
+    kDropReference,
+    // At unload: it ends itself on the spot (it holds no reference, and the
+    // unload waits for its handle before the library goes away).
+    kEndInPlace,
+};
 
 // What both sides keep of one thread; the last of the two to let go frees it.
 struct ThreadRecord {
@@ -21,7 +35,8 @@ struct ThreadRecord {
     void* argument = nullptr;
     HANDLE started = nullptr;   // set by the thread as it begins to run
     HANDLE returned = nullptr;  // set by the thread once its entry has returned
-    HANDLE release = nullptr;   // set by the host's side: the thread may end
+    HANDLE release = nullptr;   // set by the host's side once leaving is decided
+    std::atomic<Leaving> leaving{Leaving::kUndecided};
     // The reference to this library that the thread drops as it ends.
     HMODULE library = nullptr;
     std::atomic<int> holders{2};
@@ -40,19 +55,36 @@ void LetGo(ThreadRecord* record) {
 
 // A plain system thread, not one of the C runtime: the reader thread makes no
 // runtime call that keeps per-thread state.
+//
+// Once its entry has returned the thread waits until the host's side says
+// how to leave, and leaves without ever returning into this library's code
+// once it may be gone:
+// - let go by CloseRead, it holds a reference to the library, so nothing it
+//   runs can be unmapped before FreeLibraryAndExitThread, whose ExitThread
+//   does not return;
+// - at unload (under the loader lock, where ExitThread would wait for that
+//   lock) it ends itself with TerminateThread on its own handle, which takes
+//   no lock and runs no code of any library; the unload waits for the
+//   thread's handle, which the system signals only once the thread has left
+//   user code for good, and only then lets the library go.
+// The events it waits on stay open until it has left the wait: a wait whose
+// handle was closed under it fails and returns into code that may be gone
+// (under Wine a wait is asked again after each of the system's own APCs, and
+// then finds a closed handle).
 DWORD WINAPI RunThread(void* argument) {
     auto* record = static_cast<ThreadRecord*>(argument);
     SetEvent(record->started);
     record->entry(record->argument);
-    // Tells of the return and waits in one call: from here on the thread is
-    // inside the system and holds nothing until it is released, or told by
-    // an APC to exit right there (at unload).
-    SignalObjectAndWait(record->returned, record->release, INFINITE, TRUE);
+    SetEvent(record->returned);
+    while (WaitForSingleObject(record->release, INFINITE) != WAIT_OBJECT_0) {
+    }
+    if (record->leaving.load() == Leaving::kEndInPlace) {
+        // The record belongs to the unload from here on: not touched again.
+        TerminateThread(GetCurrentThread(), 0);
+    }
     HMODULE library = record->library;
     LetGo(record);
-    // Never returns into this library, which may go away as the thread ends.
-    if (library != nullptr) FreeLibraryAndExitThread(library, 0);
-    ExitThread(0);
+    FreeLibraryAndExitThread(library, 0);
 }
 
 HMODULE HoldThisLibrary() {
@@ -105,40 +137,45 @@ bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds) {
 void LetThreadEnd(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
     record->library = HoldThisLibrary();
+    record->leaving = Leaving::kDropReference;
     SetEvent(record->release);
     CloseHandle(record->thread);
     LetGo(record);
 }
 
+namespace {
+
+// The last resort for a thread still busy after every grace. TerminateThread
+// only starts the end of the thread, which may run on for a moment, into its
+// record and this library's code (under Wine even after its handle reads as
+// ended, so that waiting for the handle is not enough). The thread is stopped
+// first: GetThreadContext returns only once a suspension has taken hold, and
+// a suspended thread runs nothing more of ours. True once it has ended.
+bool TerminateStopped(ThreadRecord* record) {
+    SuspendThread(record->thread);
+    CONTEXT stopped = {};
+    stopped.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(record->thread, &stopped);
+    TerminateThread(record->thread, 0);
+    return WaitForSingleObject(record->thread, kTerminationWaitMs) == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
 void EndThreadAtUnload(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
+    bool ended = false;
     if (WaitForSingleObject(record->returned, 0) == WAIT_OBJECT_0) {
-        // Under the loader lock the thread cannot end now, and once the lock
-        // is free this library is gone: it must never run the library's code
-        // again. ExitThread, queued as an APC to its wait, ends it from inside
-        // the system; it finishes as soon as the loader lets it.
-        QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread)),
-                     record->thread, 0);
-    } else {
-        // Still busy after every grace: the last resort. TerminateThread only
-        // starts the end of the thread, which may run on for a moment, into
-        // its record and this library's code (under Wine even after its
-        // handle reads as ended, so that waiting for the handle is not
-        // enough). The thread is stopped first: GetThreadContext returns
-        // only once a suspension has taken hold, and a suspended thread runs
-        // nothing more of ours. The unload then waits until it has ended; one
-        // that has not ended by then keeps its record.
-        SuspendThread(record->thread);
-        CONTEXT stopped = {};
-        stopped.ContextFlags = CONTEXT_CONTROL;
-        GetThreadContext(record->thread, &stopped);
-        TerminateThread(record->thread, 0);
-        if (WaitForSingleObject(record->thread, kTerminationWaitMs) != WAIT_OBJECT_0) {
-            CloseHandle(record->thread);
-            return;
-        }
+        // Parked in its last wait, holding nothing: it ends itself there, and
+        // the unload returns only once its handle says it has.
+        record->leaving = Leaving::kEndInPlace;
+        SetEvent(record->release);
+        ended = WaitForSingleObject(record->thread, kSelfEndWaitMs) == WAIT_OBJECT_0;
     }
+    if (!ended) ended = TerminateStopped(record);
     CloseHandle(record->thread);
+    // A thread that has not ended by then keeps its record.
+    if (!ended) return;
     record->holders.fetch_sub(1);  // the thread's share: it touches nothing more
     LetGo(record);
 }

@@ -3,9 +3,8 @@
 // The thread's entry returns once it has seen the stop signal; CloseRead
 // waits for that at most 10 milliseconds and then lets the thread go to end
 // by itself. While the library unloads, a thread whose entry has returned
-// holds nothing, and is made to end itself right there before the unload
-// goes on, so no lock of the runtime, the heap or the file layer can be left
-// held and no code of the library runs once it is gone.
+// waits in the system holding nothing, and is made to exit right there, so
+// no lock of the runtime, the heap or the file layer can be left held.
 #pragma once
 
 #include <cstdint>

@@ -11,22 +11,11 @@ namespace {
 
 // How long an unload waits for a thread it has terminated to be gone.
 constexpr DWORD kTerminationWaitMs = 5000;
-// How long an unload waits for a parked thread to end itself: it only has
-// to be given the processor once.
-constexpr DWORD kSelfEndWaitMs = 5000;
+// How long an unload waits for a thread whose entry has returned to be
+// inside its last wait: it only has to be given the processor.
+constexpr DWORD kParkWaitMs = 2000;
 // How long a start waits for the new thread to be running.
 constexpr DWORD kThreadStartWaitMs = 5000;
-
-// How a thread whose entry has returned leaves, as the host's side decides.
-enum class Leaving : LONG {
-    kUndecided,
-    // Let go (CloseRead): it drops the library reference it was given, with
-    // FreeLibraryAndExitThread, which never returns into the library.
-    kDropReference,
-    // At unload: it ends itself on the spot (it holds no reference, and the
-    // unload waits for its handle before the library goes away).
-    kEndInPlace,
-};
 
 // What both sides keep of one thread; the last of the two to let go frees it.
 struct ThreadRecord {
@@ -35,8 +24,11 @@ struct ThreadRecord {
     void* argument = nullptr;
     HANDLE started = nullptr;   // set by the thread as it begins to run
     HANDLE returned = nullptr;  // set by the thread once its entry has returned
-    HANDLE release = nullptr;   // set by the host's side once leaving is decided
-    std::atomic<Leaving> leaving{Leaving::kUndecided};
+    // Set by the thread just before its last wait; after it, the thread
+    // calls nothing but that wait.
+    std::atomic<bool> parking{false};
+    // Set by a leave that came before the last wait (see LeaveHoldingReference).
+    bool leaveAtPark = false;
     // The reference to this library that the thread drops as it ends.
     HMODULE library = nullptr;
     std::atomic<int> holders{2};
@@ -45,7 +37,6 @@ struct ThreadRecord {
 void Free(ThreadRecord* record) {
     if (record->started != nullptr) CloseHandle(record->started);
     if (record->returned != nullptr) CloseHandle(record->returned);
-    if (record->release != nullptr) CloseHandle(record->release);
     delete record;
 }
 
@@ -53,38 +44,82 @@ void LetGo(ThreadRecord* record) {
     if (record->holders.fetch_sub(1) == 1) Free(record);
 }
 
+[[noreturn]] void LeaveWithReference(ThreadRecord* record) {
+    HMODULE library = record->library;
+    LetGo(record);
+    // Never returns into this library, which may go away as the thread ends.
+    FreeLibraryAndExitThread(library, 0);
+}
+
+// Queued by CloseRead, which has given the thread a reference to this
+// library: it runs inside the thread's last wait and ends the thread there.
+// Should any wait before that one take it, the thread leaves as it parks.
+void CALLBACK LeaveHoldingReference(ULONG_PTR argument) {
+    auto* record = reinterpret_cast<ThreadRecord*>(argument);
+    if (!record->parking) {
+        record->leaveAtPark = true;
+        return;
+    }
+    LeaveWithReference(record);
+}
+
 // A plain system thread, not one of the C runtime: the reader thread makes no
 // runtime call that keeps per-thread state.
 //
-// Once its entry has returned the thread waits until the host's side says
-// how to leave, and leaves without ever returning into this library's code
-// once it may be gone:
-// - let go by CloseRead, it holds a reference to the library, so nothing it
-//   runs can be unmapped before FreeLibraryAndExitThread, whose ExitThread
-//   does not return;
-// - at unload (under the loader lock, where ExitThread would wait for that
-//   lock) it ends itself with TerminateThread on its own handle, which takes
-//   no lock and runs no code of any library; the unload waits for the
-//   thread's handle, which the system signals only once the thread has left
-//   user code for good, and only then lets the library go.
-// The events it waits on stay open until it has left the wait: a wait whose
-// handle was closed under it fails and returns into code that may be gone
-// (under Wine a wait is asked again after each of the system's own APCs, and
-// then finds a closed handle).
+// Once its entry has returned, the thread parks in an alertable sleep and is
+// ended there by an APC: CloseRead queues one that drops the library
+// reference it gave the thread (FreeLibraryAndExitThread), an unload queues
+// ExitThread itself. The sleep waits on no handle: under Wine a wait is asked
+// again, by its handles, after each of the system's own APCs (an I/O
+// completion, say), and a wait whose handles the other side had closed
+// meanwhile failed and returned into this library after the unload had
+// unmapped it. A sleep returns only after an APC that returns, and neither
+// of ours does.
 DWORD WINAPI RunThread(void* argument) {
     auto* record = static_cast<ThreadRecord*>(argument);
     SetEvent(record->started);
     record->entry(record->argument);
     SetEvent(record->returned);
-    while (WaitForSingleObject(record->release, INFINITE) != WAIT_OBJECT_0) {
+    record->parking = true;
+    if (record->leaveAtPark) LeaveWithReference(record);
+    for (;;) SleepEx(INFINITE, TRUE);
+}
+
+// True when the thread's next instruction lies outside this library: after
+// `parking`, that is inside its last sleep, from which it never returns here.
+bool IsOutsideThisLibrary(HANDLE thread) {
+    HMODULE library = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&RunThread), &library))
+        return false;
+    auto* image = reinterpret_cast<const unsigned char*>(library);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    uintptr_t start = reinterpret_cast<uintptr_t>(image);
+    uintptr_t end = start + headers->OptionalHeader.SizeOfImage;
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) return false;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    bool known = GetThreadContext(thread, &context) != 0;
+    ResumeThread(thread);
+#ifdef _WIN64
+    uintptr_t next = context.Rip;
+#else
+    uintptr_t next = context.Eip;
+#endif
+    return known && (next < start || next >= end);
+}
+
+// At unload, for a thread whose entry has returned: true once it is inside
+// its last sleep, at most kParkWaitMs later.
+bool WaitUntilParked(ThreadRecord* record) {
+    const ULONGLONG deadline = GetTickCount64() + kParkWaitMs;
+    for (;;) {
+        if (record->parking && IsOutsideThisLibrary(record->thread)) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
     }
-    if (record->leaving.load() == Leaving::kEndInPlace) {
-        // The record belongs to the unload from here on: not touched again.
-        TerminateThread(GetCurrentThread(), 0);
-    }
-    HMODULE library = record->library;
-    LetGo(record);
-    FreeLibraryAndExitThread(library, 0);
 }
 
 HMODULE HoldThisLibrary() {
@@ -103,8 +138,7 @@ ThreadHandle StartSuspendedThread(ThreadEntry entry, void* argument) {
     record->argument = argument;
     record->started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     record->returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    record->release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (record->started != nullptr && record->returned != nullptr && record->release != nullptr)
+    if (record->started != nullptr && record->returned != nullptr)
         record->thread = CreateThread(nullptr, 0, RunThread, record, CREATE_SUSPENDED, nullptr);
     if (record->thread == nullptr) {
         Free(record);
@@ -137,45 +171,42 @@ bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds) {
 void LetThreadEnd(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
     record->library = HoldThisLibrary();
-    record->leaving = Leaving::kDropReference;
-    SetEvent(record->release);
+    QueueUserAPC(LeaveHoldingReference, record->thread, reinterpret_cast<ULONG_PTR>(record));
     CloseHandle(record->thread);
     LetGo(record);
 }
 
-namespace {
-
-// The last resort for a thread still busy after every grace. TerminateThread
-// only starts the end of the thread, which may run on for a moment, into its
-// record and this library's code (under Wine even after its handle reads as
-// ended, so that waiting for the handle is not enough). The thread is stopped
-// first: GetThreadContext returns only once a suspension has taken hold, and
-// a suspended thread runs nothing more of ours. True once it has ended.
-bool TerminateStopped(ThreadRecord* record) {
-    SuspendThread(record->thread);
-    CONTEXT stopped = {};
-    stopped.ContextFlags = CONTEXT_CONTROL;
-    GetThreadContext(record->thread, &stopped);
-    TerminateThread(record->thread, 0);
-    return WaitForSingleObject(record->thread, kTerminationWaitMs) == WAIT_OBJECT_0;
-}
-
-}  // namespace
-
 void EndThreadAtUnload(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
-    bool ended = false;
-    if (WaitForSingleObject(record->returned, 0) == WAIT_OBJECT_0) {
-        // Parked in its last wait, holding nothing: it ends itself there, and
-        // the unload returns only once its handle says it has.
-        record->leaving = Leaving::kEndInPlace;
-        SetEvent(record->release);
-        ended = WaitForSingleObject(record->thread, kSelfEndWaitMs) == WAIT_OBJECT_0;
+    if (WaitForSingleObject(record->returned, 0) == WAIT_OBJECT_0 && WaitUntilParked(record)) {
+        // Under the loader lock the thread cannot end now (ExitThread waits
+        // for that lock), and once the lock is free this library is gone: the
+        // unload goes on only once the thread is inside its last sleep, where
+        // nothing of the library is left for it to run. ExitThread, queued as
+        // an APC to that sleep, ends it from inside the system; it finishes
+        // as soon as the loader lets it.
+        QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread)),
+                     record->thread, 0);
+    } else {
+        // Still busy after every grace: the last resort. TerminateThread only
+        // starts the end of the thread, which may run on for a moment, into
+        // its record and this library's code (under Wine even after its
+        // handle reads as ended, so that waiting for the handle is not
+        // enough). The thread is stopped first: GetThreadContext returns
+        // only once a suspension has taken hold, and a suspended thread runs
+        // nothing more of ours. The unload then waits until it has ended; one
+        // that has not ended by then keeps its record.
+        SuspendThread(record->thread);
+        CONTEXT stopped = {};
+        stopped.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(record->thread, &stopped);
+        TerminateThread(record->thread, 0);
+        if (WaitForSingleObject(record->thread, kTerminationWaitMs) != WAIT_OBJECT_0) {
+            CloseHandle(record->thread);
+            return;
+        }
     }
-    if (!ended) ended = TerminateStopped(record);
     CloseHandle(record->thread);
-    // A thread that has not ended by then keeps its record.
-    if (!ended) return;
     record->holders.fetch_sub(1);  // the thread's share: it touches nothing more
     LetGo(record);
 }

@@ -8,9 +8,9 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 
 }  // namespace
 
-FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n) {
+FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n, bool cutShort) {
     // Scanners end a scan with a carriage return; only one is theirs.
-    if (n > 0 && frame[n - 1] == kCarriageReturn) --n;
+    if (!cutShort && n > 0 && frame[n - 1] == kCarriageReturn) --n;
 
     FrameLayout layout;
     PartLengths parts;

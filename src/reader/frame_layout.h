@@ -17,7 +17,8 @@ struct FrameLayout {
     FrameSpan other;  // "temp.oth"
 };
 
-// Splits the n bytes at frame: one trailing carriage return is dropped, then a
-// frame that carries the payload trailer is cut along its three lengths and
-// any other frame goes whole to the text part.
-FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n);
+// Splits the n bytes at frame: one trailing carriage return is dropped (not
+// from a frame cut short by the full buffer, whose last byte is not the
+// scanner's end), then a frame that carries the payload trailer is cut along
+// its three lengths and any other frame goes whole to the text part.
+FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n, bool cutShort = false);

@@ -225,6 +225,68 @@ TEST_F(ReaderFault, HandlerThatReentersTheReader) {
     }
 }
 
+// The handler and another thread of the host call into the reader at the
+// same moment, in every pairing of stop and start: one stop wins, the other
+// calls return as documented, and the reader reads on once started again.
+struct Overlap {
+    const char* name;
+    bool handlerStarts;  // InitRead in the handler, else CloseRead
+    bool otherStarts;    // InitRead on the other thread, else CloseRead
+};
+
+TEST_F(ReaderFault, HandlerAndAnotherThreadStopAndStartAtOnce) {
+    const Overlap cases[] = {
+        {"CloseRead in both", false, false},
+        {"CloseRead in the handler, InitRead beside it", false, true},
+        {"InitRead in the handler, CloseRead beside it", true, false},
+        {"InitRead in both", true, true},
+    };
+    auto call = [&](bool start) {
+        return start ? reader.InitRead(host.Window(), dir.Folder().c_str()) : reader.CloseRead();
+    };
+    for (const Overlap& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(Start(dir.Folder()), 1);
+            SlimMutex mutex;
+            SlimCondition go;
+            bool inHandler = false;
+            int32_t handlerResult = -1, otherResult = -1;
+            std::thread other([&] {
+                {
+                    std::unique_lock<SlimMutex> lock(mutex);
+                    go.wait(lock, [&] { return inHandler; });
+                }
+                otherResult = call(c.otherStarts);
+            });
+            host.OnNextNotification([&] {
+                {
+                    std::lock_guard<SlimMutex> lock(mutex);
+                    inHandler = true;
+                }
+                go.notify_all();
+                handlerResult = call(c.handlerStarts);
+            });
+            std::size_t seen = host.Captures().size();
+            line.SendFrame("ROUND\r");
+            ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+            other.join();
+            EXPECT_EQ(handlerResult, 1);
+            EXPECT_EQ(otherResult, 1);
+
+            // Whatever the two left behind, a stop and a start read again.
+            EXPECT_EQ(Stop(), 1);
+            ASSERT_EQ(Start(dir.Folder()), 1);
+            seen = host.Captures().size();
+            line.SendFrame("AFTER\r");
+            ASSERT_TRUE(host.WaitForCaptures(seen + 1)) << "the reader reads again";
+            EXPECT_EQ(host.Captures().back().text, "AFTER");
+            EXPECT_EQ(Stop(), 1);
+        }
+    }
+}
+
 // Handles (Linux: descriptors) and threads of the whole process, once the
 // reader's thread has had time to end.
 struct Resources {

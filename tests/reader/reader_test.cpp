@@ -146,6 +146,39 @@ TEST_F(ReaderTest, FrameLongerThanTheBufferIsHandedOnWhole) {
     EXPECT_EQ(captures[0].text + captures[1].text, big) << "no byte lost or repeated";
 }
 
+// Bytes right at the 8192-byte split, sent without a pause: the part cut at
+// the full buffer is handed on as it came (a carriage return that ends it is
+// data), and a bare carriage return after the cut is that scan's end, not an
+// empty scan of its own.
+struct SplitCase {
+    const char* name;
+    std::string sent;
+    std::vector<std::string> scans;
+};
+
+TEST_F(ReaderTest, BytesAtTheBufferSplitAreKept) {
+    const std::string full(8192, 'B');
+    const std::string carriageAtTheEnd = std::string(8191, 'C') + "\r";
+    const SplitCase cases[] = {
+        {"carriage return as the buffer's last byte", carriageAtTheEnd + "TAIL\r",
+         {carriageAtTheEnd, "TAIL"}},
+        {"a full buffer and the scanner's carriage return", full + "\r", {full}},
+        {"a full buffer, one byte and the carriage return", full + "X\r", {full, "X"}},
+    };
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t seen = host.Captures().size();
+        line.SendFrame(c.sent);
+        ASSERT_TRUE(host.WaitForCaptures(seen + c.scans.size()));
+        std::this_thread::sleep_for(400ms);
+        std::vector<Capture> captures = host.Captures();
+        ASSERT_EQ(captures.size(), seen + c.scans.size()) << "no empty scan after the split";
+        for (std::size_t i = 0; i < c.scans.size(); ++i)
+            EXPECT_EQ(captures[seen + i].text, c.scans[i]) << "scan " << i;
+    }
+}
+
 TEST_F(ReaderTest, FolderTooLongForTheFileNamesIsRefused) {
     std::string tooLong = dir.Folder() + std::string(252 - dir.Folder().size(), 'f');
     ASSERT_EQ(tooLong.size(), 252u);

@@ -23,3 +23,13 @@ FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n, bool cutShort) {
     layout.other = {parts.text + parts.image, parts.other};
     return layout;
 }
+
+uint32_t QueuedPayloadLength(const uint8_t* bytes, uint32_t n) {
+    PartLengths parts;
+    for (uint32_t end = kPayloadTrailerSize; end <= n; ++end) {
+        if (bytes[end - 1] != kPayloadEnd || bytes[end - 2] != kPayloadMarker) continue;
+        if (!ReadPayloadTrailer(bytes, end, &parts)) continue;
+        return end < n && bytes[end] == kCarriageReturn ? end + 1 : end;
+    }
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include "boundary/host_folder.h"
 #include "boundary/path_field.h"
+#include "boundary/payload.h"
 #include "boundary/settings_file.h"
 #include "boundary/settings_location.h"
 #include "platform/part_file.h"
@@ -27,6 +28,8 @@ constexpr std::size_t kPortReadSize = kPortNameSize + 1;
 
 // The longest folder that still leaves room for every part-file name.
 constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartFile - 1);
+
+constexpr uint8_t kCarriageReturn = 0x0D;
 
 // A read ends at once on the stop signal, and its thread then closes the
 // port it holds and writes out the frame in hand: a stop waits for that, so
@@ -264,6 +267,11 @@ void ScanReader::ReadLoop(ReaderRun& run) {
     // The frame in hand began with the byte after a frame cut at the full
     // buffer.
     bool continuesCut = false;
+    // The reader has not read since it handed a frame on (the handler ran):
+    // what the next read finds queued up meanwhile, and the frame in hand
+    // began that way.
+    bool sinceHandOn = false;
+    bool frameQueued = false;
     for (;;) {
         // A full buffer waits for one more byte: if it comes before the
         // silence, the buffer goes out as a frame of its own and the byte
@@ -284,6 +292,8 @@ void ScanReader::ReadLoop(ReaderRun& run) {
             run.handedBack = true;
             return;
         }
+        if (length == 0) frameQueued = sinceHandOn && outcome == platform::ReadOutcome::kBytes;
+        sinceHandOn = false;
         if (outcome == platform::ReadOutcome::kBytes) {
             if (!full) {
                 length += count;
@@ -297,9 +307,12 @@ void ScanReader::ReadLoop(ReaderRun& run) {
             continue;
         }
         // 200 ms of silence (or a failed read) ends the frame.
-        if (length > 0 && !IsBareEndOfCutScan(frame, length, continuesCut) &&
-            !DeliverFrame(run, frame, length, false))
-            return;
+        if (length > 0 && !IsBareEndOfCutScan(frame, length, continuesCut)) {
+            if (!(frameQueued && !continuesCut ? DeliverQueuedFrames(run, frame, length)
+                                               : DeliverFrame(run, frame, length, false)))
+                return;
+            sinceHandOn = true;
+        }
         length = 0;
         continuesCut = false;
         if (!run.waits.Pause(kFramePauseMs)) return;
@@ -330,6 +343,25 @@ bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t len
     SplitFrame(frame, length, cutShort);
     if (run.stopRequested) return false;
     return run.waits.Notify(notifyWindow.load()) && !run.stopRequested;
+}
+
+// Silence is measured only while the reader reads: scans that the scanner
+// sent while the handler ran arrive as one run of bytes. Payloads are told
+// apart by their trailers and handed on one by one; what follows the last
+// recognisable payload goes on as one frame. A run that is one payload as a
+// whole is handed on whole, as any frame.
+bool ScanReader::DeliverQueuedFrames(ReaderRun& run, const uint8_t* frame, uint32_t length) {
+    PartLengths parts;
+    uint32_t withoutReturn = frame[length - 1] == kCarriageReturn ? length - 1 : length;
+    if (ReadPayloadTrailer(frame, withoutReturn, &parts)) return DeliverFrame(run, frame, length, false);
+    uint32_t at = 0;
+    for (;;) {
+        uint32_t first = QueuedPayloadLength(frame + at, length - at);
+        if (first == 0 || first == length - at) break;
+        if (!DeliverFrame(run, frame + at, first, false)) return false;
+        at += first;
+    }
+    return DeliverFrame(run, frame + at, length - at, false);
 }
 
 void ScanReader::SplitFrame(const uint8_t* frame, uint32_t length, bool cutShort) {

@@ -101,6 +101,9 @@ private:
     void EndThread(ReaderRun* run, platform::ThreadHandle thread, StopOccasion occasion);
     // False when the reader was stopped meanwhile.
     bool DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length, bool cutShort);
+    // Hands on a frame that queued up while the handler ran, split at the
+    // payloads' trailers.
+    bool DeliverQueuedFrames(ReaderRun& run, const uint8_t* frame, uint32_t length);
     platform::ReadOutcome ReadFromPort(ReaderRun& run, uint8_t* bytes, uint32_t capacity,
                                        uint32_t* count);
 

@@ -55,6 +55,27 @@ constexpr uint32_t kUnloadGraceMs = 2000;
 constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
 #endif
 
+// Holds the reader's delivery turn while it lives, if it could take it.
+// Released by its destructor also when a handler ends the thread from
+// inside (Linux: pthread_exit, whose unwinding runs it).
+class DeliveryTurn {
+public:
+    explicit DeliveryTurn(std::atomic<bool>& delivering) : delivering_(delivering) { TryAgain(); }
+    ~DeliveryTurn() {
+        if (taken_) delivering_.store(false, std::memory_order_release);
+    }
+    DeliveryTurn(const DeliveryTurn&) = delete;
+    DeliveryTurn& operator=(const DeliveryTurn&) = delete;
+    bool Taken() const { return taken_; }
+    void TryAgain() {
+        if (!taken_) taken_ = !delivering_.exchange(true, std::memory_order_acquire);
+    }
+
+private:
+    std::atomic<bool>& delivering_;
+    bool taken_ = false;
+};
+
 void RunReader(void* argument) {
     auto* run = static_cast<ReaderRun*>(argument);
     // Also when the handler ends the thread from inside (Linux: pthread_exit,
@@ -287,8 +308,12 @@ void ScanReader::ReadLoop(ReaderRun& run) {
             // the reader, is not told any more. A CloseRead that took the
             // port back from this read waits for this too: once it returns,
             // this thread writes no more, and the files are the next start's.
-            if (length > 0 && !IsBareEndOfCutScan(frame, length, continuesCut))
-                SplitFrame(frame, length);
+            // Skipped while another thread's handler runs (the files are
+            // that handler's): this frame is told to no one anyway.
+            if (length > 0 && !IsBareEndOfCutScan(frame, length, continuesCut)) {
+                DeliveryTurn turn(delivering_);
+                if (turn.Taken()) SplitFrame(frame, length);
+            }
             run.handedBack = true;
             return;
         }
@@ -340,6 +365,17 @@ platform::ReadOutcome ScanReader::ReadFromPort(ReaderRun& run, uint8_t* bytes, u
 
 bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length,
                               bool cutShort) {
+    // One frame at a time, from its files to the end of its handler, also
+    // across a CloseRead and InitRead made while a handler ran: the thread
+    // let go runs its handler to the end before the next one's thread
+    // touches the files. The wait gives way to this thread's stop.
+    DeliveryTurn turn(delivering_);
+    while (!turn.Taken()) {
+        if (run.stopRequested) return false;
+        platform::SleepMs(1);
+        turn.TryAgain();
+    }
+    if (run.stopRequested) return false;
     SplitFrame(frame, length, cutShort);
     if (run.stopRequested) return false;
     return run.waits.Notify(notifyWindow.load()) && !run.stopRequested;

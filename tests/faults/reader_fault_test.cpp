@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "reader/reader_harness.h"
 #include "test_files.h"
@@ -286,6 +287,34 @@ TEST_F(ReaderFault, HandlerAndAnotherThreadStopAndStartAtOnce) {
         }
     }
 }
+
+#ifndef _WIN32
+// CloseRead and InitRead while a handler runs: on Linux the handler runs on
+// the thread that CloseRead lets go, and the next start's thread waits until
+// it has returned before it writes the files of its first frame, so that
+// the files do not change under the running handler and two handlers never
+// run at once.
+TEST_F(ReaderFault, NextStartWaitsForTheHandlerOfTheThreadLetGo) {
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    host.BlockNotifications();
+    line.SendFrame("FIRST\r");
+    ASSERT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Folder() + "temp.txt") == "FIRST"; }));
+    std::this_thread::sleep_for(100ms);  // into the handler
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(reader.CloseRead(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptBound);
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    line.SendFrame("SECOND\r");
+    std::this_thread::sleep_for(kFrameSettles);
+    EXPECT_EQ(testfiles::ReadFile(dir.Folder() + "temp.txt"), "FIRST") << "the files changed under the handler";
+    host.Unblock();
+    ASSERT_TRUE(host.WaitForCaptures(2));
+    std::vector<Capture> captures = host.Captures();
+    EXPECT_EQ(captures[0].text, "FIRST");
+    EXPECT_EQ(captures[1].text, "SECOND");
+    EXPECT_EQ(Stop(), 1);
+}
+#endif
 
 // Handles (Linux: descriptors) and threads of the whole process, once the
 // reader's thread has had time to end.

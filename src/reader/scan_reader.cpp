@@ -55,7 +55,13 @@ constexpr uint32_t kUnloadGraceMs = 2000;
 constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
 #endif
 
-// Holds the reader's delivery turn while it lives, if it could take it.
+// Taken by the thread that writes a frame's files and runs its handler; a
+// thread of a later start waits for it. Of static storage, not a field of
+// the reader: a thread that CloseRead let go gives it back as its handler
+// returns, when the reader it came from may already be gone.
+std::atomic<bool> deliveryTaken{false};
+
+// Holds the delivery turn while it lives, if it could take it.
 // Released by its destructor also when a handler ends the thread from
 // inside (Linux: pthread_exit, whose unwinding runs it).
 class DeliveryTurn {
@@ -311,7 +317,7 @@ void ScanReader::ReadLoop(ReaderRun& run) {
             // Skipped while another thread's handler runs (the files are
             // that handler's): this frame is told to no one anyway.
             if (length > 0 && !IsBareEndOfCutScan(frame, length, continuesCut)) {
-                DeliveryTurn turn(delivering_);
+                DeliveryTurn turn(deliveryTaken);
                 if (turn.Taken()) SplitFrame(frame, length);
             }
             run.handedBack = true;
@@ -369,7 +375,7 @@ bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t len
     // across a CloseRead and InitRead made while a handler ran: the thread
     // let go runs its handler to the end before the next one's thread
     // touches the files. The wait gives way to this thread's stop.
-    DeliveryTurn turn(delivering_);
+    DeliveryTurn turn(deliveryTaken);
     while (!turn.Taken()) {
         if (run.stopRequested) return false;
         platform::SleepMs(1);

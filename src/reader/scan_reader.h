@@ -114,9 +114,6 @@ private:
     ReaderRun* run_ = nullptr;
     // The process that opened the port and started the thread.
     platform::ProcessId owner_ = 0;
-    // Held by the thread that writes a frame's files and runs its handler;
-    // a thread of a later start waits for it.
-    std::atomic<bool> delivering_{false};
     // Set once the reader is being destroyed: no start any more.
     bool unloading_ = false;
     // Held by every start and stop (and so around threadHandle, run_ and

@@ -124,11 +124,23 @@ int32_t PALVIX_CALL SetQrConFile(const char* path);
  * fails to open the port for any other. */
 int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
 
-/* Stops the reader and closes the port; always returns 1. Returns at once:
- * it waits at most 10 ms for the reader thread, which then ends by itself.
- * The port is closed when CloseRead returns (a read in progress ends at once
- * and hands the port back first), so an InitRead right after it opens the
- * port again: a host's "reconnect" is CloseRead, then InitRead.
+/* Stops the reader and closes the port; always returns 1. It waits at most
+ * 10 ms for the reader thread to end; a thread that has not ended by then
+ * (one still in the handler, say) is let go and ends by itself, writing no
+ * more part files. A read in progress ends at once and hands the port back
+ * first, so the port is closed when CloseRead returns and an InitRead right
+ * after it opens the port again: a host's "reconnect" is CloseRead, then
+ * InitRead. That hand-back is waited for at most 2 s; a system that does not
+ * end the read by then leaves the port to the thread, which closes it as the
+ * read ends.
+ * InitRead and CloseRead may be called from any thread and from the handler,
+ * also at the same time: they take turns (one waits while another runs, as
+ * long as the bounds above, never while a message box is shown), one stop
+ * wins, and a CloseRead that finds the reader stopped returns 1 at once.
+ * While the library unloads, InitRead returns 0. A child made by fork()
+ * leaves the parent's reader alone whether it exits or runs another program
+ * (the reader's descriptors are closed on exec); in the child the reader is
+ * stopped, and an InitRead there starts one of its own.
  * Unloading the library right after CloseRead is safe while a scan is still
  * being handled: the reader thread keeps the library loaded until it has
  * ended (Windows: it drops its reference as it ends; Linux: a library whose

@@ -3,7 +3,14 @@
 // for its thread in the second case.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
+
+using ProcessId = uint32_t;
+// The calling process: a child made by fork() has another one than its
+// parent, whose reader it inherits as a copy of memory only.
+ProcessId CurrentProcess();
 
 // Makes ProcessIsEnding answer true from the moment the process starts to
 // exit. Called once the library's objects exist (so that it comes before

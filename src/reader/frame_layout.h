@@ -17,7 +17,15 @@ struct FrameLayout {
     FrameSpan other;  // "temp.oth"
 };
 
-// Splits the n bytes at frame: one trailing carriage return is dropped, then a
-// frame that carries the payload trailer is cut along its three lengths and
-// any other frame goes whole to the text part.
-FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n);
+// Splits the n bytes at frame: one trailing carriage return is dropped (not
+// from a frame cut short by the full buffer, whose last byte is not the
+// scanner's end), then a frame that carries the payload trailer is cut along
+// its three lengths and any other frame goes whole to the text part.
+FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n, bool cutShort = false);
+
+// The length of the first scan among n bytes that queued up while the reader
+// was not reading (the host's handler ran): the shortest start of them that
+// is a whole payload, its trailer's marker included, with the carriage
+// return that follows it. 0 when they do not start with a payload. Scans
+// without a trailer (plain text) cannot be told apart from one another.
+uint32_t QueuedPayloadLength(const uint8_t* bytes, uint32_t n);

@@ -1,10 +1,12 @@
 #include "reader/scan_reader.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
 #include "boundary/host_folder.h"
 #include "boundary/path_field.h"
+#include "boundary/payload.h"
 #include "boundary/settings_file.h"
 #include "boundary/settings_location.h"
 #include "platform/part_file.h"
@@ -27,12 +29,16 @@ constexpr std::size_t kPortReadSize = kPortNameSize + 1;
 // The longest folder that still leaves room for every part-file name.
 constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartFile - 1);
 
+constexpr uint8_t kCarriageReturn = 0x0D;
+
 // A read ends at once on the stop signal, and its thread then closes the
 // port it holds and writes out the frame in hand: a stop waits for that, so
 // that the port is closed when CloseRead returns and the next InitRead can
-// open it, and the old thread never writes over the next start's files. The bound only keeps
-// a system that never ends the read from holding the host.
-constexpr uint32_t kPortHandBackMs = 2000;
+// open it, and the old thread never writes over the next start's files. The
+// bound, in time, only keeps a system that never ends the read from holding
+// the host: past it CloseRead returns, and the thread closes the port as its
+// read ends.
+constexpr std::chrono::milliseconds kPortHandBackBound{2000};
 
 // While the library unloads, a thread that is still writing a frame out or
 // in the host's handler when kStopWaitMs have passed is given this long more
@@ -49,6 +55,33 @@ constexpr uint32_t kUnloadGraceMs = 2000;
 constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
 #endif
 
+// Taken by the thread that writes a frame's files and runs its handler; a
+// thread of a later start waits for it. Of static storage, not a field of
+// the reader: a thread that CloseRead let go gives it back as its handler
+// returns, when the reader it came from may already be gone.
+std::atomic<bool> deliveryTaken{false};
+
+// Holds the delivery turn while it lives, if it could take it.
+// Released by its destructor also when a handler ends the thread from
+// inside (Linux: pthread_exit, whose unwinding runs it).
+class DeliveryTurn {
+public:
+    explicit DeliveryTurn(std::atomic<bool>& delivering) : delivering_(delivering) { TryAgain(); }
+    ~DeliveryTurn() {
+        if (taken_) delivering_.store(false, std::memory_order_release);
+    }
+    DeliveryTurn(const DeliveryTurn&) = delete;
+    DeliveryTurn& operator=(const DeliveryTurn&) = delete;
+    bool Taken() const { return taken_; }
+    void TryAgain() {
+        if (!taken_) taken_ = !delivering_.exchange(true, std::memory_order_acquire);
+    }
+
+private:
+    std::atomic<bool>& delivering_;
+    bool taken_ = false;
+};
+
 void RunReader(void* argument) {
     auto* run = static_cast<ReaderRun*>(argument);
     // Also when the handler ends the thread from inside (Linux: pthread_exit,
@@ -63,13 +96,23 @@ void RunReader(void* argument) {
 // Waits until the thread has closed the port it held in a read and written
 // out the frame it had in hand.
 void WaitForPortHandBack(const ReaderRun& run) {
-    for (uint32_t waited = 0; !run.handedBack && waited < kPortHandBackMs; ++waited)
-        platform::SleepMs(1);
+    const auto deadline = std::chrono::steady_clock::now() + kPortHandBackBound;
+    while (!run.handedBack && std::chrono::steady_clock::now() < deadline) platform::SleepMs(1);
+}
+
+// The rest of a scan cut at the full buffer that holds nothing once the
+// scanner's carriage return is dropped is that scan's end, not a scan of its
+// own: no file is touched and the host is not told. (A lone carriage return
+// after silence stays an empty scan, as it always was.)
+bool IsBareEndOfCutScan(const uint8_t* frame, uint32_t length, bool continuesCut) {
+    if (!continuesCut) return false;
+    FrameLayout layout = LayOutFrame(frame, length);
+    return layout.text.length + layout.image.length + layout.other.length == 0;
 }
 
 }  // namespace
 
-ScanReader::ScanReader() {
+ScanReader::ScanReader() : owner_(platform::CurrentProcess()) {
     std::memset(portName, 0, sizeof portName);
     char folder[kPathFieldSize];
     bool hostFolderUsable = FindHostFolder(folder);
@@ -98,6 +141,20 @@ ScanReader::~ScanReader() {
 }
 
 int32_t ScanReader::InitRead(PalvixWindow window, const char* folder) {
+    bool portFailed = false;
+    int32_t result;
+    {
+        platform::LockGuard guard(lifecycle_);
+        result = Start(window, folder, &portFailed);
+    }
+    // The message box waits for the user: never while holding the lock.
+    if (portFailed) platform::ReportPortUnavailable(portName);
+    return result;
+}
+
+int32_t ScanReader::Start(PalvixWindow window, const char* folder, bool* portFailed) {
+    ForgetInheritedRun();
+    if (unloading_) return 0;
     // A folder that leaves no room for the file names is refused whole:
     // nothing changes, not even the window.
     if (!IsEmptyText(folder) && !StoreOutputFolder(folder)) return 0;
@@ -106,7 +163,14 @@ int32_t ScanReader::InitRead(PalvixWindow window, const char* folder) {
     // Without a usable folder the files would land in the current directory.
     if (!outputFolderUsable_) return 0;
     // A port left open by a start whose thread failed is used again.
-    if (portHandle.load() == nullptr && !OpenPort()) return 0;
+    if (portHandle.load() == nullptr) {
+        platform::PortHandle port = platform::OpenSerialPort(portName, baudRate);
+        portHandle = port;
+        if (port == nullptr) {
+            *portFailed = true;
+            return 0;
+        }
+    }
     StartThread();
     return running;
 }
@@ -121,11 +185,41 @@ void ScanReader::StopAtUnload(bool processEnding) {
 }
 
 void ScanReader::Stop(StopOccasion occasion) {
+    ReaderRun* run = nullptr;
+    platform::ThreadHandle thread = nullptr;
+    {
+        platform::LockGuard guard(lifecycle_);
+        ForgetInheritedRun();
+        if (occasion != StopOccasion::kCall) unloading_ = true;
+        running = 0;
+        // This stop takes the thread over; any other finds none.
+        run = run_;
+        thread = threadHandle;
+        run_ = nullptr;
+        threadHandle = nullptr;
+        bool portGoesWithThread = thread != nullptr && TakeBack(*run, occasion);
+        platform::PortHandle port = portHandle.exchange(nullptr);
+        if (port != nullptr && !portGoesWithThread) platform::CloseSerialPort(port);
+        notifyWindow = nullptr;
+        // CloseRead's waits are short (10 ms, and the port's hand-back):
+        // under the lock, so that a start after it finds the port closed.
+        if (thread != nullptr && occasion == StopOccasion::kCall) EndThread(run, thread, occasion);
+    }
+    // The unload's waits may last as long as a handler runs, and the handler
+    // may call CloseRead or InitRead meanwhile: outside the lock.
+    if (thread != nullptr && occasion != StopOccasion::kCall) EndThread(run, thread, occasion);
+}
+
+void ScanReader::ForgetInheritedRun() {
+    if (owner_ == platform::CurrentProcess()) return;
+    // The thread lives in the parent only, and the port and the stop signal
+    // are the parent's too (a child's copies of their descriptors close as
+    // it execs or exits): nothing of them is touched here.
+    run_ = nullptr;
+    threadHandle = nullptr;
+    portHandle = nullptr;
     running = 0;
-    bool portGoesWithThread = threadHandle != nullptr && StopThread(occasion);
-    platform::PortHandle port = portHandle.exchange(nullptr);
-    if (port != nullptr && !portGoesWithThread) platform::CloseSerialPort(port);
-    notifyWindow = nullptr;
+    owner_ = platform::CurrentProcess();
 }
 
 int32_t ScanReader::OpenPort() {
@@ -151,29 +245,28 @@ bool ScanReader::StartThread() {
     return true;
 }
 
-bool ScanReader::StopThread(StopOccasion occasion) {
-    ReaderRun* run = run_;
-    platform::ThreadHandle thread = threadHandle;
-    run_ = nullptr;
-    threadHandle = nullptr;
-    run->stopRequested = true;
-    bool portGoesWithThread = run->portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
-    run->waits.RaiseStop();
-
+bool ScanReader::TakeBack(ReaderRun& run, StopOccasion occasion) {
+    run.stopRequested = true;
+    bool portGoesWithThread = run.portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
+    run.waits.RaiseStop();
 #ifdef _WIN32
-    if (occasion == StopOccasion::kProcessEnd) {
-        // The thread is gone, and so is everything it held: nothing to wait
-        // for, and the port is closed here whoever had it.
-        return false;
-    }
-#endif
-    // (Not at a Windows unload: under the loader lock the thread's file
-    // calls may have to wait for the loader, and the unload waits for the
-    // thread's end anyway.)
-#ifdef _WIN32
-    if (portGoesWithThread && occasion == StopOccasion::kCall) WaitForPortHandBack(*run);
+    // The process ends: the thread is gone, and so is everything it held,
+    // so the port is closed here whoever had it. At an unload, under the
+    // loader lock, the thread's file calls may have to wait for the loader:
+    // the unload waits for the thread's end instead.
+    if (occasion == StopOccasion::kProcessEnd) return false;
+    if (portGoesWithThread && occasion == StopOccasion::kCall) WaitForPortHandBack(run);
 #else
-    if (portGoesWithThread) WaitForPortHandBack(*run);
+    (void)occasion;
+    if (portGoesWithThread) WaitForPortHandBack(run);
+#endif
+    return portGoesWithThread;
+}
+
+void ScanReader::EndThread(ReaderRun* run, platform::ThreadHandle thread, StopOccasion occasion) {
+#ifdef _WIN32
+    // The thread is gone with the process: nothing to wait for or release.
+    if (occasion == StopOccasion::kProcessEnd) return;
 #endif
     // A handler on the reader thread itself (Linux) stops it as it returns.
     bool self = platform::IsCurrentThread(thread);
@@ -190,7 +283,6 @@ bool ScanReader::StopThread(StopOccasion occasion) {
         platform::EndThreadAtUnload(thread);
     }
     run->LetGo();
-    return portGoesWithThread;
 }
 
 void ScanReader::ReadLoop(ReaderRun& run) {
@@ -199,6 +291,14 @@ void ScanReader::ReadLoop(ReaderRun& run) {
     // reading a frame allocates nothing and cannot fail for want of memory.
     uint8_t frame[kFrameCapacity];
     uint32_t length = 0;
+    // The frame in hand began with the byte after a frame cut at the full
+    // buffer.
+    bool continuesCut = false;
+    // The reader has not read since it handed a frame on (the handler ran):
+    // what the next read finds queued up meanwhile, and the frame in hand
+    // began that way.
+    bool sinceHandOn = false;
+    bool frameQueued = false;
     for (;;) {
         // A full buffer waits for one more byte: if it comes before the
         // silence, the buffer goes out as a frame of its own and the byte
@@ -214,23 +314,38 @@ void ScanReader::ReadLoop(ReaderRun& run) {
             // the reader, is not told any more. A CloseRead that took the
             // port back from this read waits for this too: once it returns,
             // this thread writes no more, and the files are the next start's.
-            if (length > 0) SplitFrame(frame, length);
+            // Skipped while another thread's handler runs (the files are
+            // that handler's): this frame is told to no one anyway.
+            if (length > 0 && !IsBareEndOfCutScan(frame, length, continuesCut)) {
+                DeliveryTurn turn(deliveryTaken);
+                if (turn.Taken()) SplitFrame(frame, length);
+            }
             run.handedBack = true;
             return;
         }
+        if (length == 0) frameQueued = sinceHandOn && outcome == platform::ReadOutcome::kBytes;
+        sinceHandOn = false;
         if (outcome == platform::ReadOutcome::kBytes) {
             if (!full) {
                 length += count;
                 continue;
             }
-            if (!DeliverFrame(run, frame, length)) return;
+            // Cut short: its last byte is not the scanner's carriage return.
+            if (!DeliverFrame(run, frame, length, true)) return;
             frame[0] = overflow;
             length = 1;
+            continuesCut = true;
             continue;
         }
         // 200 ms of silence (or a failed read) ends the frame.
-        if (length > 0 && !DeliverFrame(run, frame, length)) return;
+        if (length > 0 && !IsBareEndOfCutScan(frame, length, continuesCut)) {
+            if (!(frameQueued && !continuesCut ? DeliverQueuedFrames(run, frame, length)
+                                               : DeliverFrame(run, frame, length, false)))
+                return;
+            sinceHandOn = true;
+        }
         length = 0;
+        continuesCut = false;
         if (!run.waits.Pause(kFramePauseMs)) return;
     }
 }
@@ -254,16 +369,47 @@ platform::ReadOutcome ScanReader::ReadFromPort(ReaderRun& run, uint8_t* bytes, u
     return platform::ReadOutcome::kStopped;
 }
 
-bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length) {
-    SplitFrame(frame, length);
+bool ScanReader::DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length,
+                              bool cutShort) {
+    // One frame at a time, from its files to the end of its handler, also
+    // across a CloseRead and InitRead made while a handler ran: the thread
+    // let go runs its handler to the end before the next one's thread
+    // touches the files. The wait gives way to this thread's stop.
+    DeliveryTurn turn(deliveryTaken);
+    while (!turn.Taken()) {
+        if (run.stopRequested) return false;
+        platform::SleepMs(1);
+        turn.TryAgain();
+    }
+    if (run.stopRequested) return false;
+    SplitFrame(frame, length, cutShort);
     if (run.stopRequested) return false;
     return run.waits.Notify(notifyWindow.load()) && !run.stopRequested;
 }
 
-bool ScanReader::SplitFrame(const uint8_t* frame, uint32_t length) {
+// Silence is measured only while the reader reads: scans that the scanner
+// sent while the handler ran arrive as one run of bytes. Payloads are told
+// apart by their trailers and handed on one by one; what follows the last
+// recognisable payload goes on as one frame. A run that is one payload as a
+// whole is handed on whole, as any frame.
+bool ScanReader::DeliverQueuedFrames(ReaderRun& run, const uint8_t* frame, uint32_t length) {
+    PartLengths parts;
+    uint32_t withoutReturn = frame[length - 1] == kCarriageReturn ? length - 1 : length;
+    if (ReadPayloadTrailer(frame, withoutReturn, &parts)) return DeliverFrame(run, frame, length, false);
+    uint32_t at = 0;
+    for (;;) {
+        uint32_t first = QueuedPayloadLength(frame + at, length - at);
+        if (first == 0 || first == length - at) break;
+        if (!DeliverFrame(run, frame + at, first, false)) return false;
+        at += first;
+    }
+    return DeliverFrame(run, frame + at, length - at, false);
+}
+
+bool ScanReader::SplitFrame(const uint8_t* frame, uint32_t length, bool cutShort) {
     char folder[kPathFieldSize];
     SnapshotOutputFolder(folder);
-    FrameLayout layout = LayOutFrame(frame, length);
+    FrameLayout layout = LayOutFrame(frame, length, cutShort);
     const struct {
         const char* name;
         FrameSpan span;

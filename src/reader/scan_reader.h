@@ -9,6 +9,8 @@
 
 #include "encoder/path_field_size.h"
 #include "palvix.h"
+#include "platform/platform.h"
+#include "platform/process_end.h"
 #include "platform/reader_thread.h"
 #include "platform/reader_waits.h"
 #include "platform/serial_port.h"
@@ -59,10 +61,12 @@ public:
     // The reader thread's body: frames until run is stopped.
     void ReadLoop(ReaderRun& run);
     // Writes the part files of one frame of length bytes, each replaced whole.
+    // cutShort: the frame was ended by the full buffer, not by the scanner's
+    // silence, so its last byte is not the scanner's closing carriage return.
     // False when one of them could not be written: that file keeps what it
     // held before. The exports have no way to say so, and the host is told
     // of the scan all the same; the result is for a caller that can report it.
-    bool SplitFrame(const uint8_t* frame, uint32_t length);
+    bool SplitFrame(const uint8_t* frame, uint32_t length, bool cutShort = false);
 
     // Copies outputFolder as it stands between two replacements.
     void SnapshotOutputFolder(char (&folder)[kPathFieldSize]) const;
@@ -84,13 +88,25 @@ private:
     enum class StopOccasion { kCall, kUnload, kProcessEnd };
 
     bool StoreOutputFolder(const char* folder);
+    // InitRead's work under lifecycle_; *portFailed when the port did not
+    // open, which is told to the user once the lock is free.
+    int32_t Start(PalvixWindow window, const char* folder, bool* portFailed);
     bool StartThread();
     void Stop(StopOccasion occasion);
-    // True when the port was taken back in the middle of a read: the thread
-    // closes it as the read ends.
-    bool StopThread(StopOccasion occasion);
+    // In a child forked from the process that started the reader: forgets
+    // the parent's thread and port without touching them.
+    void ForgetInheritedRun();
+    // Tells run's thread to stop and takes the port back from it; true when
+    // it was taken back in the middle of a read: the thread closes it as the
+    // read ends.
+    bool TakeBack(ReaderRun& run, StopOccasion occasion);
+    // Waits for the thread as the occasion allows and lets it go.
+    void EndThread(ReaderRun* run, platform::ThreadHandle thread, StopOccasion occasion);
     // False when the reader was stopped meanwhile.
-    bool DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length);
+    bool DeliverFrame(ReaderRun& run, const uint8_t* frame, uint32_t length, bool cutShort);
+    // Hands on a frame that queued up while the handler ran, split at the
+    // payloads' trailers.
+    bool DeliverQueuedFrames(ReaderRun& run, const uint8_t* frame, uint32_t length);
     platform::ReadOutcome ReadFromPort(ReaderRun& run, uint8_t* bytes, uint32_t capacity,
                                        uint32_t* count);
 
@@ -99,4 +115,13 @@ private:
     // False when the host folder did not fit: no default place to write to.
     bool outputFolderUsable_ = true;
     ReaderRun* run_ = nullptr;
+    // The process that opened the port and started the thread.
+    platform::ProcessId owner_ = 0;
+    // Set once the reader is being destroyed: no start any more.
+    bool unloading_ = false;
+    // Held by every start and stop (and so around threadHandle, run_ and
+    // the port's opening), so that calls from several threads and from the
+    // handler take turns: one stop wins, a later one finds the reader idle.
+    // Never held across a wait without a bound in time.
+    platform::Lock lifecycle_;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "reader/reader_harness.h"
 #include "test_files.h"
@@ -224,6 +225,96 @@ TEST_F(ReaderFault, HandlerThatReentersTheReader) {
         EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; })) << "the drain's thread ended";
     }
 }
+
+// The handler and another thread of the host call into the reader at the
+// same moment, in every pairing of stop and start: one stop wins, the other
+// calls return as documented, and the reader reads on once started again.
+struct Overlap {
+    const char* name;
+    bool handlerStarts;  // InitRead in the handler, else CloseRead
+    bool otherStarts;    // InitRead on the other thread, else CloseRead
+};
+
+TEST_F(ReaderFault, HandlerAndAnotherThreadStopAndStartAtOnce) {
+    const Overlap cases[] = {
+        {"CloseRead in both", false, false},
+        {"CloseRead in the handler, InitRead beside it", false, true},
+        {"InitRead in the handler, CloseRead beside it", true, false},
+        {"InitRead in both", true, true},
+    };
+    auto call = [&](bool start) {
+        return start ? reader.InitRead(host.Window(), dir.Folder().c_str()) : reader.CloseRead();
+    };
+    for (const Overlap& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(Start(dir.Folder()), 1);
+            SlimMutex mutex;
+            SlimCondition go;
+            bool inHandler = false;
+            int32_t handlerResult = -1, otherResult = -1;
+            std::thread other([&] {
+                {
+                    std::unique_lock<SlimMutex> lock(mutex);
+                    go.wait(lock, [&] { return inHandler; });
+                }
+                otherResult = call(c.otherStarts);
+            });
+            host.OnNextNotification([&] {
+                {
+                    std::lock_guard<SlimMutex> lock(mutex);
+                    inHandler = true;
+                }
+                go.notify_all();
+                handlerResult = call(c.handlerStarts);
+            });
+            std::size_t seen = host.Captures().size();
+            line.SendFrame("ROUND\r");
+            ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+            other.join();
+            EXPECT_EQ(handlerResult, 1);
+            EXPECT_EQ(otherResult, 1);
+
+            // Whatever the two left behind, a stop and a start read again.
+            EXPECT_EQ(Stop(), 1);
+            ASSERT_EQ(Start(dir.Folder()), 1);
+            seen = host.Captures().size();
+            line.SendFrame("AFTER\r");
+            ASSERT_TRUE(host.WaitForCaptures(seen + 1)) << "the reader reads again";
+            EXPECT_EQ(host.Captures().back().text, "AFTER");
+            EXPECT_EQ(Stop(), 1);
+        }
+    }
+}
+
+#ifndef _WIN32
+// CloseRead and InitRead while a handler runs: on Linux the handler runs on
+// the thread that CloseRead lets go, and the next start's thread waits until
+// it has returned before it writes the files of its first frame, so that
+// the files do not change under the running handler and two handlers never
+// run at once.
+TEST_F(ReaderFault, NextStartWaitsForTheHandlerOfTheThreadLetGo) {
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    host.BlockNotifications();
+    line.SendFrame("FIRST\r");
+    ASSERT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Folder() + "temp.txt") == "FIRST"; }));
+    std::this_thread::sleep_for(100ms);  // into the handler
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(reader.CloseRead(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptBound);
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    line.SendFrame("SECOND\r");
+    std::this_thread::sleep_for(kFrameSettles);
+    EXPECT_EQ(testfiles::ReadFile(dir.Folder() + "temp.txt"), "FIRST") << "the files changed under the handler";
+    host.Unblock();
+    ASSERT_TRUE(host.WaitForCaptures(2));
+    std::vector<Capture> captures = host.Captures();
+    EXPECT_EQ(captures[0].text, "FIRST");
+    EXPECT_EQ(captures[1].text, "SECOND");
+    EXPECT_EQ(Stop(), 1);
+}
+#endif
 
 // Handles (Linux: descriptors) and threads of the whole process, once the
 // reader's thread has had time to end.

@@ -357,6 +357,54 @@ TEST_F(ReaderLifecycle, RandomStartsStopsAndUnloadsUnderLoad) {
 
 #ifndef _WIN32
 
+// A host that forks a helper: the child gets a copy of the reader, and how
+// it ends (its copy destroyed at exit, as a child's static destructors do,
+// or another program run in its place) touches nothing of the parent's
+// reader, which reads on.
+TEST_F(ReaderLifecycle, ForkedChildLeavesTheParentsReaderAlone) {
+    struct Case {
+        const char* name;
+        bool execs;
+    } cases[] = {{"the child exits", false}, {"the child runs another program", true}};
+    testfiles::TempDir work;
+    const std::string listing = work.Path("descriptors");
+    std::error_code error;
+    const std::string device = fs::canonical(line.PortName(), error).string();
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t seen = host.Captures().size();
+        line.SendFrame("BEFORE\r");
+        ASSERT_TRUE(host.WaitForCaptures(seen + 1));
+        const std::string command = "ls -l /proc/$$/fd > " + listing;
+        const auto begin = std::chrono::steady_clock::now();
+        pid_t child = fork();
+        if (child == 0) {
+            if (c.execs) execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            else reader.Unload();
+            _exit(c.execs ? 127 : 0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the child hung";
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s) << "the child waited for the parent's thread";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (c.execs) {
+            EXPECT_EQ(testfiles::ReadFile(listing).find(device), std::string::npos)
+                << "the program got the reader's port";
+        }
+        line.SendFrame("AFTER\r");
+        ASSERT_TRUE(host.WaitForCaptures(seen + 2)) << "the parent's reader reads on";
+        EXPECT_EQ(host.Captures().back().text, "AFTER");
+    }
+    EXPECT_EQ(Stop(), 1);
+}
+
 // A host program of its own, beside a settings file naming the line: what
 // it printed, how it ended and how long it took from a given line on.
 struct HostRun {

@@ -146,6 +146,78 @@ TEST_F(ReaderTest, FrameLongerThanTheBufferIsHandedOnWhole) {
     EXPECT_EQ(captures[0].text + captures[1].text, big) << "no byte lost or repeated";
 }
 
+// Bytes right at the 8192-byte split, sent without a pause: the part cut at
+// the full buffer is handed on as it came (a carriage return that ends it is
+// data), and a bare carriage return after the cut is that scan's end, not an
+// empty scan of its own.
+struct SplitCase {
+    const char* name;
+    std::string sent;
+    std::vector<std::string> scans;
+};
+
+TEST_F(ReaderTest, BytesAtTheBufferSplitAreKept) {
+    const std::string full(8192, 'B');
+    const std::string carriageAtTheEnd = std::string(8191, 'C') + "\r";
+    const SplitCase cases[] = {
+        {"carriage return as the buffer's last byte", carriageAtTheEnd + "TAIL\r",
+         {carriageAtTheEnd, "TAIL"}},
+        {"a full buffer and the scanner's carriage return", full + "\r", {full}},
+        {"a full buffer, one byte and the carriage return", full + "X\r", {full, "X"}},
+    };
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t seen = host.Captures().size();
+        line.SendFrame(c.sent);
+        ASSERT_TRUE(host.WaitForCaptures(seen + c.scans.size()));
+        std::this_thread::sleep_for(400ms);
+        std::vector<Capture> captures = host.Captures();
+        ASSERT_EQ(captures.size(), seen + c.scans.size()) << "no empty scan after the split";
+        for (std::size_t i = 0; i < c.scans.size(); ++i)
+            EXPECT_EQ(captures[seen + i].text, c.scans[i]) << "scan " << i;
+    }
+}
+
+// Scans that the scanner sends while a slow handler runs queue up in the
+// line with no silence between them: those that carry the payload trailer
+// are still handed on one by one, each with its own notification.
+struct QueuedCase {
+    const char* name;
+    std::vector<std::string> sent;  // 250 ms apart; the handler takes 600 ms
+    std::vector<Capture> told;
+};
+
+TEST_F(ReaderTest, PayloadsQueuedWhileTheHandlerRunsArriveOneByOne) {
+    const QueuedCase cases[] = {
+        {"payloads ending in a carriage return",
+         {Payload("t1", "i1", "o1") + "\r", Payload("t2", "", "o2") + "\r", Payload("t3", "i3", "") + "\r",
+          Payload("t4", "i4", "o4") + "\r"},
+         {{"t1", "i1", "o1"}, {"t2", "", "o2"}, {"t3", "i3", ""}, {"t4", "i4", "o4"}}},
+        {"payloads alone", {Payload("t1", "i1", "o1"), Payload("t2", "i2", "o2"), Payload("t3", "i3", "o3")},
+         {{"t1", "i1", "o1"}, {"t2", "i2", "o2"}, {"t3", "i3", "o3"}}},
+        {"a plain scan after the payloads",
+         {Payload("t1", "i1", "o1") + "\r", Payload("t2", "i2", "o2") + "\r", "plain\r"},
+         {{"t1", "i1", "o1"}, {"t2", "i2", "o2"}, {"plain", "", ""}}},
+    };
+    host.OnEveryNotification([] { std::this_thread::sleep_for(600ms); });
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    for (const QueuedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t seen = host.Captures().size();
+        for (const std::string& scan : c.sent) {
+            ASSERT_TRUE(line.Send(scan));
+            std::this_thread::sleep_for(250ms);
+        }
+        ASSERT_TRUE(host.WaitForCaptures(seen + c.told.size()));
+        std::this_thread::sleep_for(1500ms);
+        std::vector<Capture> captures = host.Captures();
+        ASSERT_EQ(captures.size(), seen + c.told.size()) << "one notification per scan";
+        for (std::size_t i = 0; i < c.told.size(); ++i) EXPECT_EQ(captures[seen + i], c.told[i]) << "scan " << i;
+    }
+    host.OnEveryNotification(nullptr);
+}
+
 TEST_F(ReaderTest, FolderTooLongForTheFileNamesIsRefused) {
     std::string tooLong = dir.Folder() + std::string(252 - dir.Folder().size(), 'f');
     ASSERT_EQ(tooLong.size(), 252u);

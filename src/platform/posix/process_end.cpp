@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <new>
 #include <semaphore.h>
+#include <unistd.h>
 
 #include "platform/process_end.h"
 
@@ -43,5 +44,7 @@ bool ProcessIsEnding() {
     int value = 0;
     return exitSeen != nullptr && sem_getvalue(exitSeen, &value) == 0 && value > 0;
 }
+
+ProcessId CurrentProcess() { return static_cast<ProcessId>(getpid()); }
 
 }  // namespace platform

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "platform/process_end.h"
 
 namespace platform {
@@ -5,5 +7,7 @@ namespace platform {
 // DllMain hears of the process's end from the system itself.
 void WatchForProcessEnd() {}
 bool ProcessIsEnding() { return false; }
+
+ProcessId CurrentProcess() { return GetCurrentProcessId(); }
 
 }  // namespace platform

@@ -11,6 +11,9 @@ namespace {
 
 // How long an unload waits for a thread it has terminated to be gone.
 constexpr DWORD kTerminationWaitMs = 5000;
+// How long an unload waits for a thread whose entry has returned to be
+// inside its last wait: it only has to be given the processor.
+constexpr DWORD kParkWaitMs = 2000;
 // How long a start waits for the new thread to be running.
 constexpr DWORD kThreadStartWaitMs = 5000;
 
@@ -21,7 +24,11 @@ struct ThreadRecord {
     void* argument = nullptr;
     HANDLE started = nullptr;   // set by the thread as it begins to run
     HANDLE returned = nullptr;  // set by the thread once its entry has returned
-    HANDLE release = nullptr;   // set by the host's side: the thread may end
+    // Set by the thread just before its last wait; after it, the thread
+    // calls nothing but that wait.
+    std::atomic<bool> parking{false};
+    // Set by a leave that came before the last wait (see LeaveHoldingReference).
+    bool leaveAtPark = false;
     // The reference to this library that the thread drops as it ends.
     HMODULE library = nullptr;
     std::atomic<int> holders{2};
@@ -30,7 +37,6 @@ struct ThreadRecord {
 void Free(ThreadRecord* record) {
     if (record->started != nullptr) CloseHandle(record->started);
     if (record->returned != nullptr) CloseHandle(record->returned);
-    if (record->release != nullptr) CloseHandle(record->release);
     delete record;
 }
 
@@ -38,21 +44,82 @@ void LetGo(ThreadRecord* record) {
     if (record->holders.fetch_sub(1) == 1) Free(record);
 }
 
+[[noreturn]] void LeaveWithReference(ThreadRecord* record) {
+    HMODULE library = record->library;
+    LetGo(record);
+    // Never returns into this library, which may go away as the thread ends.
+    FreeLibraryAndExitThread(library, 0);
+}
+
+// Queued by CloseRead, which has given the thread a reference to this
+// library: it runs inside the thread's last wait and ends the thread there.
+// Should any wait before that one take it, the thread leaves as it parks.
+void CALLBACK LeaveHoldingReference(ULONG_PTR argument) {
+    auto* record = reinterpret_cast<ThreadRecord*>(argument);
+    if (!record->parking) {
+        record->leaveAtPark = true;
+        return;
+    }
+    LeaveWithReference(record);
+}
+
 // A plain system thread, not one of the C runtime: the reader thread makes no
 // runtime call that keeps per-thread state.
+//
+// Once its entry has returned, the thread parks in an alertable sleep and is
+// ended there by an APC: CloseRead queues one that drops the library
+// reference it gave the thread (FreeLibraryAndExitThread), an unload queues
+// ExitThread itself. The sleep waits on no handle: under Wine a wait is asked
+// again, by its handles, after each of the system's own APCs (an I/O
+// completion, say), and a wait whose handles the other side had closed
+// meanwhile failed and returned into this library after the unload had
+// unmapped it. A sleep returns only after an APC that returns, and neither
+// of ours does.
 DWORD WINAPI RunThread(void* argument) {
     auto* record = static_cast<ThreadRecord*>(argument);
     SetEvent(record->started);
     record->entry(record->argument);
-    // Tells of the return and waits in one call: from here on the thread is
-    // inside the system and holds nothing until it is released, or told by
-    // an APC to exit right there (at unload).
-    SignalObjectAndWait(record->returned, record->release, INFINITE, TRUE);
-    HMODULE library = record->library;
-    LetGo(record);
-    // Never returns into this library, which may go away as the thread ends.
-    if (library != nullptr) FreeLibraryAndExitThread(library, 0);
-    ExitThread(0);
+    SetEvent(record->returned);
+    record->parking = true;
+    if (record->leaveAtPark) LeaveWithReference(record);
+    for (;;) SleepEx(INFINITE, TRUE);
+}
+
+// True when the thread's next instruction lies outside this library: after
+// `parking`, that is inside its last sleep, from which it never returns here.
+bool IsOutsideThisLibrary(HANDLE thread) {
+    HMODULE library = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&RunThread), &library))
+        return false;
+    auto* image = reinterpret_cast<const unsigned char*>(library);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    uintptr_t start = reinterpret_cast<uintptr_t>(image);
+    uintptr_t end = start + headers->OptionalHeader.SizeOfImage;
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) return false;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    bool known = GetThreadContext(thread, &context) != 0;
+    ResumeThread(thread);
+#ifdef _WIN64
+    uintptr_t next = context.Rip;
+#else
+    uintptr_t next = context.Eip;
+#endif
+    return known && (next < start || next >= end);
+}
+
+// At unload, for a thread whose entry has returned: true once it is inside
+// its last sleep, at most kParkWaitMs later.
+bool WaitUntilParked(ThreadRecord* record) {
+    const ULONGLONG deadline = GetTickCount64() + kParkWaitMs;
+    for (;;) {
+        if (record->parking && IsOutsideThisLibrary(record->thread)) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+    }
 }
 
 HMODULE HoldThisLibrary() {
@@ -71,8 +138,7 @@ ThreadHandle StartSuspendedThread(ThreadEntry entry, void* argument) {
     record->argument = argument;
     record->started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     record->returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    record->release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (record->started != nullptr && record->returned != nullptr && record->release != nullptr)
+    if (record->started != nullptr && record->returned != nullptr)
         record->thread = CreateThread(nullptr, 0, RunThread, record, CREATE_SUSPENDED, nullptr);
     if (record->thread == nullptr) {
         Free(record);
@@ -105,18 +171,20 @@ bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds) {
 void LetThreadEnd(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
     record->library = HoldThisLibrary();
-    SetEvent(record->release);
+    QueueUserAPC(LeaveHoldingReference, record->thread, reinterpret_cast<ULONG_PTR>(record));
     CloseHandle(record->thread);
     LetGo(record);
 }
 
 void EndThreadAtUnload(ThreadHandle thread) {
     auto* record = static_cast<ThreadRecord*>(thread);
-    if (WaitForSingleObject(record->returned, 0) == WAIT_OBJECT_0) {
-        // Under the loader lock the thread cannot end now, and once the lock
-        // is free this library is gone: it must never run the library's code
-        // again. ExitThread, queued as an APC to its wait, ends it from inside
-        // the system; it finishes as soon as the loader lets it.
+    if (WaitForSingleObject(record->returned, 0) == WAIT_OBJECT_0 && WaitUntilParked(record)) {
+        // Under the loader lock the thread cannot end now (ExitThread waits
+        // for that lock), and once the lock is free this library is gone: the
+        // unload goes on only once the thread is inside its last sleep, where
+        // nothing of the library is left for it to run. ExitThread, queued as
+        // an APC to that sleep, ends it from inside the system; it finishes
+        // as soon as the loader lets it.
         QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread)),
                      record->thread, 0);
     } else {

@@ -48,7 +48,7 @@ const char kUsage[] =
     "                      file 7, 15, 25 or 30 (default M, or its ECCLevel)\n"
     "  -m, --margin N      quiet zone of the output in modules, 0 to 100 (default:\n"
     "                      0 for BMP, the library's own bitmap; 4 for the others,\n"
-    "                      and for BMP with --dpi)\n"
+    "                      and for BMP with --dpi; 2 for -M and --rmqr)\n"
     "  --config FILE       read ECCLevel and Scale from section [QR] of FILE\n"
     "  --show              also draw the symbol on standard output (UTF8)\n"
     "  --invert            draw light modules dark and dark ones light\n"

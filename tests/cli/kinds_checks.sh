@@ -94,7 +94,9 @@ out=$("$palvix" text HELLO --rmqr 13x43 -o info.png -t PNG --info) || fail "--rm
 out=$("$palvix" text 12345 -M -o info.png -t PNG --info) || fail "-M --info"
 [[ $out == *"kind:      Micro QR"*"version:   M2 (13 x 13 modules)"*"segments:  numeric 5"* ]] || fail "-M --info said: $out"
 
-# What the kinds do not have: one line each.
+# What the kinds do not have: one line each; batch, which makes QR Code
+# symbols only, refuses them rather than leave them out.
+printf 'one\ntwo\n' >records.txt
 expect_failures "$palvix" <<TABLE
 text x -M -l H|1|no symbol: level not allowed for this kind of symbol
 text x --rmqr -l L|1|no symbol: level not allowed for this kind of symbol
@@ -106,5 +108,6 @@ text x -M --mask 5|1|no symbol: bad option
 text x --rmqr 8x43|1|no symbol: bad option
 text 123456789012345678901234567890123456 -M|1|no symbol: too long for any symbol at this level
 text 123456 -M -v 1 --strict-version -l L|1|no symbol: too long for the versions allowed
+batch records.txt -M -o k-{n}.png|2|the symbol options (-v, -8, -k, -M, -S, --mask, --eci, --gs1, --boost, --smallest, --rmqr) are for 'text' and 'file'
 TABLE
 echo "kinds checks passed"

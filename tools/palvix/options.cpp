@@ -601,7 +601,8 @@ bool CheckSymbolChoices(const Options& options, std::string* error) {
         bool wrong;
         const char* message;
     } kRules[] = {
-        {symbol.Any() && options.command == Command::kPack,
+        // batch makes its symbols with the exports' own choices, one per record.
+        {symbol.Any() && (options.command == Command::kPack || options.command == Command::kBatch),
          "the symbol options (-v, -8, -k, -M, -S, --mask, --eci, --gs1, --boost, --smallest, "
          "--rmqr) are for 'text' and 'file'"},
         {symbol.strictVersion && !symbol.version, "'--strict-version' needs the version: give -v N"},

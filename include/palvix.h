@@ -392,8 +392,9 @@ int32_t PALVIX_CALL palvix_symbol_segment(const PalvixSymbol* symbol, int32_t in
 int32_t PALVIX_CALL palvix_symbol_sequence(const PalvixSymbol* symbol, int32_t* position,
                                            int32_t* total, int32_t* parity);
 /* Printing at a printer's resolution: the largest whole number of dots per
- * module with which a symbol of side modules (21 to 177, palvix_symbol_side)
- * and margin light modules on every side fits length_mm millimetres at dpi
+ * module with which a symbol of side modules (21 to 177, palvix_symbol_side;
+ * for rMQR its width, the longer side) and margin light modules on every
+ * side fits length_mm millimetres at dpi
  * dots per inch, so that every module is exactly as wide as every other.
  * 0 when not even one dot per module fits (the shortest length that does is
  * (side + 2 * margin) * 25.4 / dpi mm), or when side is below 1, margin below

@@ -195,11 +195,14 @@ typedef enum PalvixStatus {
     PALVIX_VERSION_TOO_SMALL = 6,  /* only a version above the allowed range holds the data */
     PALVIX_NOT_SHIFT_JIS = 7,      /* Kanji "all" asked for, and the bytes are not Shift-JIS
                                       Kanji pairs */
-    PALVIX_LEVEL_NOT_ALLOWED = 8,  /* the symbol kind has no such level */
-    PALVIX_UNSUPPORTED_KIND = 9    /* a symbol kind this build does not make (yet) */
+    PALVIX_LEVEL_NOT_ALLOWED = 8,  /* the symbol kind (or every version of the range) has no
+                                      such level: Micro QR M1 has only 'L' (error detection),
+                                      M2 and M3 'L' and 'M', M4 'L', 'M' and 'Q'; rMQR 'M' and 'H' */
+    PALVIX_UNSUPPORTED_KIND = 9    /* a symbol kind this build does not make */
 } PalvixStatus;
 
-/* A finished symbol: side x side modules, read-only once made. */
+/* A finished symbol: width x height modules (square but for rMQR), read-only
+ * once made. */
 typedef struct PalvixSymbol PalvixSymbol;
 
 /* Encodes length bytes at data with the error-correction level 'L', 'M', 'Q'
@@ -211,25 +214,37 @@ typedef struct PalvixSymbol PalvixSymbol;
 PalvixStatus PALVIX_CALL palvix_encode(const void* data, size_t length, char level,
                                        PalvixSymbol** symbol);
 
-/* The symbol's side in modules: 21 for version 1 up to 177 for version 40
- * (0 for NULL). */
+/* The symbol's side in modules: 21 for version 1 up to 177 for version 40,
+ * 11 to 17 for Micro QR M1 to M4 (0 for NULL, and for an rMQR symbol, which
+ * is not square: see palvix_symbol_width and palvix_symbol_height). */
 int32_t PALVIX_CALL palvix_symbol_side(const PalvixSymbol* symbol);
 
-/* 1 when the module at column x, row y (from 0 at the top left) is dark, 0
- * when it is light or lies outside the symbol (as its quiet zone does). */
+/* 1 when the module at column x, row y (from 0 at the top left; x below the
+ * width, y below the height) is dark, 0 when it is light or lies outside the
+ * symbol (as its quiet zone does). */
 int32_t PALVIX_CALL palvix_symbol_module(const PalvixSymbol* symbol, int32_t x, int32_t y);
 
-/* The symbol's version, 1 to 40 (0 for NULL). */
+/* The symbol's version (0 for NULL): QR Code 1 to 40; Micro QR 1 to 4 for
+ * M1 to M4; rMQR 1 to 32 for its sizes in the order of their version
+ * indicator, by height and then width: R7x43 1, R7x59 2, ... R7x139 5,
+ * R9x43 6, ... R17x139 32. */
 int32_t PALVIX_CALL palvix_symbol_version(const PalvixSymbol* symbol);
 
-/* The symbol's data mask, 0 to 7 (-1 for NULL). */
+/* The version as people write it: "1" to "40", "M1" to "M4", "R7x43" to
+ * "R17x139" ("" for NULL). The text belongs to the symbol. */
+const char* PALVIX_CALL palvix_symbol_version_name(const PalvixSymbol* symbol);
+
+/* The symbol's data mask (-1 for NULL): QR Code 0 to 7, Micro QR 0 to 3,
+ * rMQR always 4 (its one mask, QR Code's mask 100). */
 int32_t PALVIX_CALL palvix_symbol_mask(const PalvixSymbol* symbol);
 
 /* Frees a symbol; NULL is ignored. */
 void PALVIX_CALL palvix_symbol_free(PalvixSymbol* symbol);
 
 /* The symbol as a 1-bit BMP file in memory: each module scale x scale pixels
- * (scale 1 or more), with margin light modules (0 or more) on every side.
+ * (scale 1 or more), with margin light modules (0 or more) on every side, so
+ * (width + 2 margin) x (height + 2 margin) modules for rMQR. The standards'
+ * quiet zones are 4 modules for QR Code and 2 for Micro QR and rMQR.
  * Scale s and margin 0 give exactly the file the encoding functions above
  * write at Scale=s. On PALVIX_OK *bytes holds *length bytes that belong to
  * the caller and are freed with palvix_free; otherwise *bytes is NULL and
@@ -296,7 +311,10 @@ typedef enum PalvixMode {
 
 typedef struct PalvixOptions {
     uint32_t size;                 /* sizeof(PalvixOptions) as the caller knows it */
-    int32_t kind;                  /* a PalvixKind; default PALVIX_KIND_QR */
+    int32_t kind;                  /* a PalvixKind; default PALVIX_KIND_QR. Micro QR and rMQR:
+                                      the fewest-bits segments (compatible and smallest are
+                                      the same), no structured append, ECI and FNC1 for rMQR
+                                      only, FNC1 data without '%' */
     char level;                    /* 'L', 'M' (default), 'Q' or 'H' */
     int32_t segmentation;          /* a PalvixSegmentation; default compatible */
     int32_t eci;                   /* a PalvixEci; default none */
@@ -304,8 +322,11 @@ typedef struct PalvixOptions {
     int32_t kanji;                 /* a PalvixKanji; default none */
     int32_t min_version;           /* the lowest version allowed, default 1 */
     int32_t max_version;           /* the highest version allowed, default 40; equal for a
-                                      fixed version */
-    int32_t mask;                  /* 0 to 7, or -1 (default) for the mask the library chooses */
+                                      fixed version. Micro QR 1-4, rMQR 1-32 as
+                                      palvix_symbol_version numbers them; 40 leaves the
+                                      range open at the top for either */
+    int32_t mask;                  /* 0 to 7 (Micro QR 0 to 3, rMQR 4), or -1 (default) for the
+                                      mask the library chooses */
     int32_t boost;                 /* nonzero: the highest level the chosen version still holds
                                       the data at (the level above is then the least) */
     int32_t fnc1;                  /* a PalvixFnc1; default none */
@@ -383,8 +404,9 @@ int32_t PALVIX_CALL palvix_symbol_segment(const PalvixSymbol* symbol, int32_t in
 int32_t PALVIX_CALL palvix_symbol_sequence(const PalvixSymbol* symbol, int32_t* position,
                                            int32_t* total, int32_t* parity);
 /* Printing at a printer's resolution: the largest whole number of dots per
- * module with which a symbol of side modules (21 to 177, palvix_symbol_side)
- * and margin light modules on every side fits length_mm millimetres at dpi
+ * module with which a symbol of side modules (21 to 177, palvix_symbol_side;
+ * for rMQR its width, the longer side) and margin light modules on every
+ * side fits length_mm millimetres at dpi
  * dots per inch, so that every module is exactly as wide as every other.
  * 0 when not even one dot per module fits (the shortest length that does is
  * (side + 2 * margin) * 25.4 / dpi mm), or when side is below 1, margin below

@@ -4,7 +4,7 @@
 //
 //   auto symbol = palvix::Symbol::Encode("HELLO WORLD", 'Q');
 //   if (!symbol) return std::string(palvix::Describe(symbol.status()));
-//   for (int y = 0; y < symbol->Side(); ++y) ... symbol->Dark(x, y) ...
+//   for (int y = 0; y < symbol->Height(); ++y) ... symbol->Dark(x, y) ...
 //   auto bmp = symbol->Bitmap(4, 4);  // palvix::Result<palvix::BitmapBytes>
 //
 // Failures come back as a Result, not as exceptions: data that no symbol
@@ -139,6 +139,7 @@ public:
         return *this;
     }
     Options& StructuredAppend(bool on = true) { options_.structured_append = on ? 1 : 0; return *this; }
+    // rMQR: a fixed height and width in modules, 0 for either left free.
     Options& RmqrSize(int32_t height, int32_t width) {
         options_.rmqr_height = height;
         options_.rmqr_width = width;
@@ -237,13 +238,18 @@ public:
         if (palvix_symbol_sequence(symbol_.get(), &position, &total, &parity) == 0) return std::nullopt;
         return SequencePlace{position, total, parity};
     }
+    // 1-40, Micro QR 1-4, rMQR 1-32; the name as people write it: "10",
+    // "M2", "R13x43".
     int Version() const { return palvix_symbol_version(symbol_.get()); }
+    std::string VersionName() const { return palvix_symbol_version_name(symbol_.get()); }
     int Mask() const { return palvix_symbol_mask(symbol_.get()); }
-    // Column x, row y from the top left; outside the symbol is light.
+    // Column x (below Width()), row y (below Height()) from the top left;
+    // outside the symbol is light.
     bool Dark(int x, int y) const { return palvix_symbol_module(symbol_.get(), x, y) != 0; }
 
     // The BMP file: scale x scale pixels a module, margin light modules
-    // around; Bitmap(1, 0) is the file the encoding functions write.
+    // around (Width() + 2 margin by Height() + 2 margin modules); Bitmap(1, 0)
+    // of a QR Code symbol is the file the encoding functions write.
     Result<BitmapBytes> Bitmap(int scale = 1, int margin = 0) const {
         void* bytes = nullptr;
         std::size_t size = 0;

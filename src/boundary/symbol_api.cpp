@@ -7,23 +7,40 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "encoder/bitmap_writer.h"
 #include "encoder/capacity_tables.h"
+#include "encoder/character_sets.h"
+#include "encoder/kind_symbol.h"
+#include "encoder/micro_qr.h"
 #include "encoder/qr_pipeline.h"
+#include "encoder/rmqr.h"
 #include "palvix.h"
 
 static_assert(sizeof(PalvixOptions) == PALVIX_OPTIONS_SIZE_1,
               "the first options structure is fixed: add fields at its end, with a new size");
 
-// A square symbol's cells are its matrix's; width and height let a symbol
-// kind that is not square be carried the same way.
+// What every kind of symbol reports, and its modules: a QR Code symbol's are
+// its matrix's, a Micro QR or rMQR symbol's (width x height, row-major) its
+// own.
 struct PalvixSymbol {
     int32_t kind = PALVIX_KIND_QR;
     int32_t width = 0;
     int32_t height = 0;
-    QrSymbol qr;
+    int32_t version = 0;      // QR 1-40, Micro QR 1-4 (M1-M4), rMQR 1-32 (R7x43-R17x139)
+    std::string versionName;  // "10", "M2", "R13x43"
+    char level = 0;
+    int32_t mask = 0;
+    std::vector<SegmentSummary> segments;  // the QR encoder's mode numbers
+    SequenceHeader sequence;
+    QrSymbol qr;                        // QR Code only
+    std::vector<uint8_t> kindModules;  // Micro QR and rMQR only
+
+    const uint8_t* Modules() const {
+        return kind == PALVIX_KIND_QR ? qr.matrix.cells.get() : kindModules.data();
+    }
 };
 
 struct PalvixSymbols {
@@ -78,8 +95,6 @@ PalvixStatus TranslateOptions(const PalvixOptions* given, SymbolOptions* options
     FillDefaults(&defaults);
     if (given == nullptr) given = &defaults;
     if (given->size < PALVIX_OPTIONS_SIZE_1) return PALVIX_BAD_OPTION;
-    if (given->kind == PALVIX_KIND_MICRO_QR || given->kind == PALVIX_KIND_RMQR)
-        return PALVIX_UNSUPPORTED_KIND;
     if (given->kind != PALVIX_KIND_QR || given->rmqr_height != 0 || given->rmqr_width != 0)
         return PALVIX_BAD_OPTION;
     if (!LevelIndex(given->level, &options->level)) return PALVIX_BAD_OPTION;
@@ -102,24 +117,166 @@ PalvixStatus TranslateOptions(const PalvixOptions* given, SymbolOptions* options
     return StatusOf(CheckOptions(*options));
 }
 
-PalvixStatus EncodeList(const void* data, size_t length, const PalvixOptions* given,
-                        std::vector<std::unique_ptr<PalvixSymbol>>* made) {
+std::unique_ptr<PalvixSymbol> SymbolOfQr(QrSymbol qr) {
+    std::unique_ptr<PalvixSymbol> symbol(new (std::nothrow) PalvixSymbol);
+    if (!symbol) return nullptr;
+    symbol->width = symbol->height = qr.matrix.side;
+    symbol->version = qr.version;
+    symbol->versionName = std::to_string(qr.version);
+    symbol->level = LevelLetter(qr.level);
+    symbol->mask = qr.mask;
+    symbol->segments = qr.segments;
+    symbol->sequence = qr.sequence;
+    symbol->qr = std::move(qr);
+    return symbol;
+}
+
+PalvixStatus EncodeQrList(const uint8_t* data, size_t length, const PalvixOptions* given,
+                          std::vector<std::unique_ptr<PalvixSymbol>>* made) {
     SymbolOptions options;
     PalvixStatus checked = TranslateOptions(given, &options);
     if (checked != PALVIX_OK) return checked;
     if (length == 0) return PALVIX_EMPTY;
     if (data == nullptr) return PALVIX_BAD_ARGUMENT;
     std::vector<QrSymbol> symbols;
-    EncodeStatus status = EncodeQrSymbols(static_cast<const uint8_t*>(data), length, options, &symbols);
+    EncodeStatus status = EncodeQrSymbols(data, length, options, &symbols);
     if (status != EncodeStatus::kEncoded) return StatusOf(status);
     for (QrSymbol& qr : symbols) {
-        std::unique_ptr<PalvixSymbol> symbol(new (std::nothrow) PalvixSymbol);
+        std::unique_ptr<PalvixSymbol> symbol = SymbolOfQr(std::move(qr));
         if (!symbol) return PALVIX_NO_MEMORY;
-        symbol->width = symbol->height = qr.matrix.side;
-        symbol->qr = std::move(qr);
         made->push_back(std::move(symbol));
     }
     return PALVIX_OK;
+}
+
+// ---- Micro QR and rMQR: their own encoders, which always take the fewest
+// bits over the four modes (so the compatible and the smallest segmentation
+// are the same for them) and have no structured append.
+
+PalvixStatus StatusOf(KindStatus status) {
+    switch (status) {
+        case KindStatus::kEncoded: return PALVIX_OK;
+        case KindStatus::kEmptyInput: return PALVIX_EMPTY;
+        case KindStatus::kTooLong: return PALVIX_TOO_LONG;
+        case KindStatus::kLevelNotAllowed: return PALVIX_LEVEL_NOT_ALLOWED;
+        case KindStatus::kVersionOutOfRange:
+        case KindStatus::kBadOption: return PALVIX_BAD_OPTION;
+    }
+    return PALVIX_BAD_OPTION;
+}
+
+// The highest version of the QR defaults (40) leaves the range open at the
+// top, so that min_version alone (the tool's -v without --strict-version)
+// means "this version or larger" for every kind.
+int32_t KindUpperBound(int32_t maxVersion) { return maxVersion == kMaxVersion ? 0 : maxVersion; }
+
+// The ECI designator the policy gives for these bytes, -1 for none.
+int32_t EciDesignatorOf(const PalvixOptions& given, const uint8_t* data, size_t length) {
+    switch (given.eci) {
+        case PALVIX_ECI_UTF8_WHEN_NEEDED:
+            return HasNonAscii(data, length) && IsUtf8(data, length) ? kUtf8Designator : -1;
+        case PALVIX_ECI_UTF8: return kUtf8Designator;
+        case PALVIX_ECI_DESIGNATOR:
+            return given.eci_designator >= 0 && given.eci_designator <= kMaxEciDesignator ? given.eci_designator
+                                                                                         : -2;
+        default: return -1;
+    }
+}
+
+// The request of the options for these bytes, or the status of options that
+// neither kind has.
+PalvixStatus TranslateKindOptions(const PalvixOptions& given, const uint8_t* data, size_t length,
+                                  KindRequest* request) {
+    int32_t index = 0;
+    if (!LevelIndex(given.level, &index)) return PALVIX_BAD_OPTION;
+    // Both encoders segment for the fewest bits; a single byte segment they
+    // do not make, nor a sequence, nor a raised level beyond boost's.
+    if (given.segmentation != PALVIX_SEGMENTATION_COMPATIBLE &&
+        given.segmentation != PALVIX_SEGMENTATION_SMALLEST)
+        return PALVIX_BAD_OPTION;
+    if (given.structured_append != 0) return PALVIX_BAD_OPTION;
+    if (given.eci < PALVIX_ECI_NONE || given.eci > PALVIX_ECI_DESIGNATOR ||
+        given.kanji < PALVIX_KANJI_NONE || given.kanji > PALVIX_KANJI_ALL ||
+        given.fnc1 < PALVIX_FNC1_NONE || given.fnc1 > PALVIX_FNC1_SECOND)
+        return PALVIX_BAD_OPTION;
+    if (length == 0) return PALVIX_EMPTY;
+    if (data == nullptr) return PALVIX_BAD_ARGUMENT;
+    if (given.kanji == PALVIX_KANJI_ALL && !IsAllKanji(data, length)) return PALVIX_NOT_SHIFT_JIS;
+    // The encoders write the data as they are under FNC1: a '%' in an
+    // alphanumeric segment would be read as a field separator.
+    if (given.fnc1 != PALVIX_FNC1_NONE && std::memchr(data, '%', length) != nullptr) return PALVIX_BAD_OPTION;
+    request->data = data;
+    request->length = length;
+    request->level = given.level;
+    request->minVersion = given.min_version;
+    request->maxVersion = KindUpperBound(given.max_version);
+    request->mask = given.mask;
+    request->rmqrHeight = given.rmqr_height;
+    request->rmqrWidth = given.rmqr_width;
+    request->kanji = given.kanji != PALVIX_KANJI_NONE;
+    request->eci = EciDesignatorOf(given, data, length);
+    if (request->eci < -1) return PALVIX_BAD_OPTION;
+    request->fnc1 = given.fnc1;
+    request->applicationIndicator = given.application_indicator;
+    return PALVIX_OK;
+}
+
+KindStatus EncodeKind(int32_t kind, const KindRequest& request, KindSymbol* symbol) {
+    return kind == PALVIX_KIND_MICRO_QR ? EncodeMicroQr(request, symbol) : EncodeRmqr(request, symbol);
+}
+
+// The symbol at the highest level, from the one asked for up, at which its
+// version still holds the data ("LMQH" is the order of strength).
+void BoostKindSymbol(int32_t kind, KindRequest request, KindSymbol* symbol) {
+    request.minVersion = request.maxVersion = symbol->versionNumber;
+    for (const char* level = std::strchr("LMQH", symbol->level) + 1; *level != '\0'; ++level) {
+        request.level = *level;
+        KindSymbol stronger;
+        if (EncodeKind(kind, request, &stronger) == KindStatus::kEncoded) *symbol = std::move(stronger);
+    }
+}
+
+PalvixStatus EncodeKindSymbol(const uint8_t* data, size_t length, const PalvixOptions& given,
+                              std::vector<std::unique_ptr<PalvixSymbol>>* made) {
+    KindRequest request;
+    PalvixStatus checked = TranslateKindOptions(given, data, length, &request);
+    if (checked != PALVIX_OK) return checked;
+    KindSymbol kindSymbol;
+    KindStatus status = EncodeKind(given.kind, request, &kindSymbol);
+    if (status == KindStatus::kTooLong && request.maxVersion != 0) {
+        // As for QR Code: say when a version beyond the range would hold it.
+        KindRequest open = request;
+        open.minVersion = open.maxVersion = 0;
+        KindSymbol larger;
+        if (EncodeKind(given.kind, open, &larger) == KindStatus::kEncoded &&
+            larger.versionNumber > request.maxVersion)
+            return PALVIX_VERSION_TOO_SMALL;
+    }
+    if (status != KindStatus::kEncoded) return StatusOf(status);
+    if (given.boost != 0) BoostKindSymbol(given.kind, request, &kindSymbol);
+
+    std::unique_ptr<PalvixSymbol> symbol(new (std::nothrow) PalvixSymbol);
+    if (!symbol) return PALVIX_NO_MEMORY;
+    symbol->kind = given.kind;
+    symbol->width = kindSymbol.width;
+    symbol->height = kindSymbol.height;
+    symbol->version = kindSymbol.versionNumber;
+    symbol->versionName = kindSymbol.version;
+    symbol->level = kindSymbol.level;
+    symbol->mask = kindSymbol.mask;
+    for (const auto& [mode, characters] : kindSymbol.segments)
+        symbol->segments.push_back({static_cast<int32_t>(mode), characters});
+    symbol->kindModules = std::move(kindSymbol.modules);
+    made->push_back(std::move(symbol));
+    return PALVIX_OK;
+}
+
+PalvixStatus EncodeList(const void* data, size_t length, const PalvixOptions* given,
+                        std::vector<std::unique_ptr<PalvixSymbol>>* made) {
+    if (given == nullptr || given->size < PALVIX_OPTIONS_SIZE_1 ||
+        (given->kind != PALVIX_KIND_MICRO_QR && given->kind != PALVIX_KIND_RMQR))
+        return EncodeQrList(static_cast<const uint8_t*>(data), length, given, made);
+    return EncodeKindSymbol(static_cast<const uint8_t*>(data), length, *given, made);
 }
 
 PalvixStatus EncodeOne(const void* data, size_t length, const PalvixOptions* options, PalvixSymbol** symbol) {
@@ -155,16 +312,15 @@ PalvixStatus Bitmap(const PalvixSymbol* symbol, int32_t scale, int32_t margin, v
     *bytes = nullptr;
     *length = 0;
     if (symbol == nullptr || scale < 1 || margin < 0) return PALVIX_BAD_ARGUMENT;
-    if (symbol->width != symbol->height) return PALVIX_UNSUPPORTED_KIND;  // a BMP of one side only
-    const ModuleMatrix& matrix = symbol->qr.matrix;
-    int64_t framedSide = int64_t{matrix.side} + 2 * int64_t{margin};
+    int64_t framedWidth = int64_t{symbol->width} + 2 * int64_t{margin};
+    int64_t framedHeight = int64_t{symbol->height} + 2 * int64_t{margin};
     BitmapLayout layout;
-    if (framedSide > std::numeric_limits<int32_t>::max() ||
-        !PlanBitmap(static_cast<int32_t>(framedSide), scale, &layout))
+    if (framedWidth > std::numeric_limits<int32_t>::max() || framedHeight > std::numeric_limits<int32_t>::max() ||
+        !PlanBitmap(static_cast<int32_t>(framedWidth), static_cast<int32_t>(framedHeight), scale, &layout))
         return PALVIX_BAD_ARGUMENT;
     auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.fileSize)));
     if (out == nullptr) return PALVIX_NO_MEMORY;
-    RenderFramedBitmap(matrix.cells.get(), matrix.side, scale, margin, layout, out);
+    RenderFramedBitmap(symbol->Modules(), symbol->width, symbol->height, scale, margin, layout, out);
     *bytes = out;
     *length = static_cast<size_t>(layout.fileSize);
     return PALVIX_OK;
@@ -257,30 +413,34 @@ int32_t PALVIX_CALL palvix_symbol_height(const PalvixSymbol* symbol) {
 int32_t PALVIX_CALL palvix_symbol_module(const PalvixSymbol* symbol, int32_t x, int32_t y) {
     if (symbol == nullptr) return 0;
     if (x < 0 || y < 0 || x >= symbol->width || y >= symbol->height) return 0;
-    return symbol->qr.matrix.cells[static_cast<size_t>(y) * static_cast<size_t>(symbol->width) +
-                                   static_cast<size_t>(x)];
+    return symbol->Modules()[static_cast<size_t>(y) * static_cast<size_t>(symbol->width) +
+                             static_cast<size_t>(x)];
 }
 
 int32_t PALVIX_CALL palvix_symbol_version(const PalvixSymbol* symbol) {
-    return symbol == nullptr ? 0 : symbol->qr.version;
+    return symbol == nullptr ? 0 : symbol->version;
+}
+
+const char* PALVIX_CALL palvix_symbol_version_name(const PalvixSymbol* symbol) {
+    return symbol == nullptr ? "" : symbol->versionName.c_str();
 }
 
 int32_t PALVIX_CALL palvix_symbol_mask(const PalvixSymbol* symbol) {
-    return symbol == nullptr ? -1 : symbol->qr.mask;
+    return symbol == nullptr ? -1 : symbol->mask;
 }
 
 char PALVIX_CALL palvix_symbol_level(const PalvixSymbol* symbol) {
-    return symbol == nullptr ? '\0' : LevelLetter(symbol->qr.level);
+    return symbol == nullptr ? '\0' : symbol->level;
 }
 
 int32_t PALVIX_CALL palvix_symbol_segment_count(const PalvixSymbol* symbol) {
-    return symbol == nullptr ? 0 : static_cast<int32_t>(symbol->qr.segments.size());
+    return symbol == nullptr ? 0 : static_cast<int32_t>(symbol->segments.size());
 }
 
 int32_t PALVIX_CALL palvix_symbol_segment(const PalvixSymbol* symbol, int32_t index, int32_t* mode,
                                           int32_t* characters) {
     if (index < 0 || index >= palvix_symbol_segment_count(symbol)) return 0;
-    const SegmentSummary& segment = symbol->qr.segments[static_cast<size_t>(index)];
+    const SegmentSummary& segment = symbol->segments[static_cast<size_t>(index)];
     if (mode != nullptr) *mode = ModeIndicatorOf(segment.mode);
     if (characters != nullptr) *characters = segment.characters;
     return 1;
@@ -288,8 +448,8 @@ int32_t PALVIX_CALL palvix_symbol_segment(const PalvixSymbol* symbol, int32_t in
 
 int32_t PALVIX_CALL palvix_symbol_sequence(const PalvixSymbol* symbol, int32_t* position,
                                            int32_t* total, int32_t* parity) {
-    if (symbol == nullptr || symbol->qr.sequence.total <= 1) return 0;
-    const SequenceHeader& sequence = symbol->qr.sequence;
+    if (symbol == nullptr || symbol->sequence.total <= 1) return 0;
+    const SequenceHeader& sequence = symbol->sequence;
     if (position != nullptr) *position = sequence.position;
     if (total != nullptr) *total = sequence.total;
     if (parity != nullptr) *parity = sequence.parity;

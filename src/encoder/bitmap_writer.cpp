@@ -19,14 +19,15 @@ void PutLittleEndian(uint8_t* at, uint32_t value, int32_t bytes) {
 void FillHeader(uint8_t (&header)[kBitmapHeaderSize], const BitmapLayout& layout) {
     std::memset(header, 0, sizeof header);
     uint32_t width = static_cast<uint32_t>(layout.width);
-    uint32_t imageSize = static_cast<uint32_t>(layout.stride) * width;
+    uint32_t height = static_cast<uint32_t>(layout.height);
+    uint32_t imageSize = static_cast<uint32_t>(layout.stride) * height;
     header[0] = 'B';
     header[1] = 'M';
     PutLittleEndian(header + 2, static_cast<uint32_t>(layout.fileSize), 4);
     PutLittleEndian(header + 10, kBitmapHeaderSize, 4);  // offset of the pixel rows
     PutLittleEndian(header + 14, 40, 4);                 // information header size
     PutLittleEndian(header + 18, width, 4);
-    PutLittleEndian(header + 22, width, 4);  // positive height: bottom row first
+    PutLittleEndian(header + 22, height, 4);  // positive height: bottom row first
     PutLittleEndian(header + 26, 1, 2);      // planes
     PutLittleEndian(header + 28, 1, 2);      // bits per pixel
     PutLittleEndian(header + 34, imageSize, 4);
@@ -119,6 +120,11 @@ bool WriteImage(ChunkedWriter& out, const ModuleMatrix& matrix, int32_t scale,
 
 void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int32_t margin,
                         const BitmapLayout& layout, uint8_t* out) {
+    RenderFramedBitmap(modules, side, side, scale, margin, layout, out);
+}
+
+void RenderFramedBitmap(const uint8_t* modules, int32_t columns, int32_t rows, int32_t scale,
+                        int32_t margin, const BitmapLayout& layout, uint8_t* out) {
     uint8_t header[kBitmapHeaderSize];
     FillHeader(header, layout);
     std::memcpy(out, header, sizeof header);
@@ -127,29 +133,36 @@ void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int
     std::size_t marginRows = static_cast<std::size_t>(margin) * static_cast<std::size_t>(scale);
     std::memset(row, 0, marginRows * stride);  // the bottom margin
     row += marginRows * stride;
-    for (int32_t r = side - 1; r >= 0; --r) {
+    for (int32_t r = rows - 1; r >= 0; --r) {
         for (int32_t copy = 0; copy < scale; ++copy, row += stride) {
             std::memset(row, 0, stride);
             if (margin == 0) {
-                FillPixelRow(modules + r * side, side, scale, row, (layout.width + 7) / 8);
+                FillPixelRow(modules + r * columns, columns, scale, row, (layout.width + 7) / 8);
                 continue;
             }
-            for (int32_t c = 0; c < side; ++c)
-                if (modules[r * side + c] != 0) SetPixels(row, (margin + c) * scale, scale);
+            for (int32_t c = 0; c < columns; ++c)
+                if (modules[r * columns + c] != 0) SetPixels(row, (margin + c) * scale, scale);
         }
     }
     std::memset(row, 0, marginRows * stride);  // the top margin
 }
 
 bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout) {
-    if (scale < 0) return false;
-    int64_t width = int64_t{side} * scale;
-    if (width > std::numeric_limits<int32_t>::max()) return false;  // keeps the product below in range
+    return PlanBitmap(side, side, scale, layout);
+}
+
+bool PlanBitmap(int32_t columns, int32_t rows, int32_t scale, BitmapLayout* layout) {
+    if (scale < 0 || columns < 0 || rows < 0) return false;
+    int64_t width = int64_t{columns} * scale;
+    int64_t height = int64_t{rows} * scale;
+    // keeps the product below in range
+    if (width > std::numeric_limits<int32_t>::max() || height > std::numeric_limits<int32_t>::max())
+        return false;
     int64_t stride = ((width + 7) / 8 + 3) / 4 * 4;
-    int64_t fileSize = kBitmapHeaderSize + stride * width;
+    int64_t fileSize = kBitmapHeaderSize + stride * height;
     if (fileSize > std::numeric_limits<int32_t>::max()) return false;
     *layout = {static_cast<int32_t>(width), static_cast<int32_t>(stride),
-               static_cast<int32_t>(fileSize)};
+               static_cast<int32_t>(fileSize), static_cast<int32_t>(height)};
     return true;
 }
 

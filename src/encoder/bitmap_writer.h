@@ -1,5 +1,6 @@
 // The bitmap file: an uncompressed 1-bit BMP, each module a square of
-// scale x scale pixels, rows stored bottom-up, no quiet zone.
+// scale x scale pixels, rows stored bottom-up, no quiet zone. QR Code and
+// Micro QR symbols are square; rMQR symbols are wider than high.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +11,18 @@
 inline constexpr int32_t kBitmapHeaderSize = 62;  // file and info headers, two palette entries
 
 struct BitmapLayout {
-    int32_t width;     // and height, in pixels: side * scale
+    int32_t width;     // in pixels: columns * scale
     int32_t stride;    // bytes per pixel row, a multiple of 4
-    int32_t fileSize;  // 62 + stride * width
+    int32_t fileSize;  // 62 + stride * height
+    int32_t height;    // in pixels: rows * scale
 };
 
 // The sizes of the bitmap of a symbol of the given side. False for a
 // negative scale, or one so large that the file size would not fit the
 // header's signed 32-bit fields.
 bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout);
+// The same for a symbol of columns x rows modules.
+bool PlanBitmap(int32_t columns, int32_t rows, int32_t scale, BitmapLayout* layout);
 
 // The whole bitmap file of side * side colours (1 dark, row-major) in
 // memory, with margin light modules on every side: layout (from PlanBitmap
@@ -26,6 +30,10 @@ bool PlanBitmap(int32_t side, int32_t scale, BitmapLayout* layout);
 // that WriteBitmapFile writes.
 void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int32_t margin,
                         const BitmapLayout& layout, uint8_t* out);
+// The same for columns x rows colours (layout from PlanBitmap for columns +
+// 2 * margin by rows + 2 * margin).
+void RenderFramedBitmap(const uint8_t* modules, int32_t columns, int32_t rows, int32_t scale,
+                        int32_t margin, const BitmapLayout& layout, uint8_t* out);
 
 // Writes the matrix (plain colours: 0 white, 1 black) to path, created or
 // replaced whole; a device such as /dev/null is written in place, and a FIFO

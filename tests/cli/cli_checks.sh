@@ -58,9 +58,9 @@ text x -v 41|2|option '--symversion' takes 1 to 40 (the version), not '41'
 text x --mask 8|2|option '--mask' takes 0 to 7 (the mask), not '8'
 text x --eci latin|2|option '--eci' takes utf8, none or a designator 0 to 999999, not 'latin'
 text x --rmqr=big|2|option '--rmqr' takes HxW (e.g. 13x43), not 'big'
-text x -M|1|no symbol: kind of symbol not supported
-text x --rmqr=13x43|1|no symbol: kind of symbol not supported
-text x --rmqr 13x43|1|no symbol: kind of symbol not supported
+text x -M -l H|1|no symbol: level not allowed for this kind of symbol
+text x --rmqr=13x43 -l L|1|no symbol: level not allowed for this kind of symbol
+text x --rmqr 13x43 -l Q|1|no symbol: level not allowed for this kind of symbol
 text x --rmqr y|2|unexpected argument 'y'
 text "\$long_h" -v 2 --strict-version|1|no symbol: too long for the versions allowed
 text x --bogus|2|unknown option '--bogus'

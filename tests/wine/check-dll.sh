@@ -13,7 +13,7 @@ case $width in
   64) format=pei-x86-64 magic='(PE32+)' ;;
   *) echo "width must be 32 or 64, not $width" >&2; exit 2 ;;
 esac
-expected_exports='CloseRead EnQrText InitRead MakeQrCode Palvix SetQrConFile palvix_dots_per_module palvix_encode palvix_encode_symbols palvix_encode_with_options palvix_free palvix_options_init palvix_ports_at palvix_ports_count palvix_ports_free palvix_ports_list palvix_reader_close palvix_reader_describe palvix_reader_open palvix_reader_options_init palvix_reader_write palvix_symbol_bmp palvix_symbol_free palvix_symbol_height palvix_symbol_kind palvix_symbol_level palvix_symbol_mask palvix_symbol_module palvix_symbol_segment palvix_symbol_segment_count palvix_symbol_sequence palvix_symbol_side palvix_symbol_version palvix_symbol_width palvix_symbols_at palvix_symbols_count palvix_symbols_free'
+expected_exports='CloseRead EnQrText InitRead MakeQrCode Palvix SetQrConFile palvix_dots_per_module palvix_encode palvix_encode_symbols palvix_encode_with_options palvix_free palvix_options_init palvix_ports_at palvix_ports_count palvix_ports_free palvix_ports_list palvix_reader_close palvix_reader_describe palvix_reader_open palvix_reader_options_init palvix_reader_write palvix_symbol_bmp palvix_symbol_free palvix_symbol_height palvix_symbol_kind palvix_symbol_level palvix_symbol_mask palvix_symbol_module palvix_symbol_segment palvix_symbol_segment_count palvix_symbol_sequence palvix_symbol_side palvix_symbol_version palvix_symbol_version_name palvix_symbol_width palvix_symbols_at palvix_symbols_count palvix_symbols_free'
 system_dlls='kernel32.dll user32.dll oleaut32.dll msvcrt.dll setupapi.dll advapi32.dll'
 
 headers=$("$objdump" -p "$dll") || { echo "$objdump cannot read $dll" >&2; exit 1; }

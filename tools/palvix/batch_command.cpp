@@ -96,7 +96,7 @@ Outcome MakeOne(const Record& record, const BatchPlan& plan) {
     style.background = options.background;
     style.level = LevelName(level)[0];
     std::string name, drawn;
-    if ((options.lengthMm && !DotsPerModuleForLength(options, grid.side, style.margin, &style.scale, &outcome.error)) ||
+    if ((options.lengthMm && !DotsPerModuleForLength(options, grid.LongerSide(), style.margin, &style.scale, &outcome.error)) ||
         !plan.names.Expand(record, &name, &outcome.error) ||
         !DrawSymbol(grid, SymbolData{bytes, length}, options.type, style, &drawn, &outcome.error) ||
         !WriteOutputFile(name, drawn, &outcome.error))

@@ -29,20 +29,19 @@ void PutPaletteEntry(char* at, const Colour& colour) {
 uint32_t PixelsPerMetre(int dpi) { return static_cast<uint32_t>(std::lround(dpi / 0.0254)); }
 
 bool DrawBmp(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error) {
-    int side = grid.side + 2 * style.margin;
+    int columns = style.Columns(grid), rows = style.Rows(grid);
     BitmapLayout layout;
-    if (!PlanBitmap(side, style.scale, &layout)) {
-        *error = "a bitmap of " + std::to_string(side) + " modules at a scale of " +
+    if (!PlanBitmap(columns, rows, style.scale, &layout)) {
+        *error = "a bitmap of " + std::to_string(columns) + " modules at a scale of " +
                  std::to_string(style.scale) + " is too large for the BMP format";
         return false;
     }
-    std::vector<uint8_t> colours(static_cast<std::size_t>(side) * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            colours[static_cast<std::size_t>(y) * side + x] =
-                grid.DarkWithMargin(x, y, style.margin) != style.invert;
+    std::vector<uint8_t> colours(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            colours[static_cast<std::size_t>(y) * columns + x] = style.DarkAt(grid, x, y);
     bytes->assign(static_cast<std::size_t>(layout.fileSize), '\0');
-    RenderFramedBitmap(colours.data(), side, style.scale, 0, layout,
+    RenderFramedBitmap(colours.data(), columns, rows, style.scale, 0, layout,
                        reinterpret_cast<uint8_t*>(bytes->data()));
     if (style.dpi > 0) {
         PutLittleEndian32(bytes->data() + kPixelsPerMetreX, PixelsPerMetre(style.dpi));

@@ -74,10 +74,10 @@ void Brush(Records& records, uint32_t handle, const Colour& colour) {
 
 // Rectangles of whole pixels as polygons: a polygon fills its inside without
 // its right and bottom edges, so that neighbouring runs meet exactly.
-void Rectangles(Records& records, const std::vector<int>& boxes, int width) {
+void Rectangles(Records& records, const std::vector<int>& boxes, int width, int height) {
     std::size_t count = boxes.size() / 4;
     records.Begin(kPolyPolygon16);
-    Rect(records, 0, 0, width - 1, width - 1);
+    Rect(records, 0, 0, width - 1, height - 1);
     records.Put(static_cast<uint32_t>(count));
     records.Put(static_cast<uint32_t>(count * 4));
     for (std::size_t i = 0; i < count; ++i) records.Put(4);
@@ -92,8 +92,7 @@ void Rectangles(Records& records, const std::vector<int>& boxes, int width) {
 }  // namespace
 
 bool DrawEmf(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error) {
-    int modules = style.Modules(grid);
-    int64_t width = int64_t{modules} * style.scale;
+    int64_t width = int64_t{style.Columns(grid)} * style.scale;  // no less than the height
     if (width > kMostCoordinate) {
         *error = "an EMF of " + std::to_string(width) + " dots is wider than its 16-bit points take (" +
                  std::to_string(kMostCoordinate) + "): give a smaller -s or --size";
@@ -101,13 +100,15 @@ bool DrawEmf(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes,
     }
     int dpi = style.dpi > 0 ? style.dpi : kNoDpiResolution;
     int w = static_cast<int>(width);
+    int h = style.Rows(grid) * style.scale;
     Records records;
     // EMR_HEADER, [MS-EMF] 2.3.4.2: bounds in pixels and frame in 0.01 mm,
     // both inclusive; the reference device has dpi dots in 25.4 mm.
     records.Begin(kHeader);
-    Rect(records, 0, 0, w - 1, w - 1);
-    int frame = static_cast<int>(int64_t{w} * 2540 / dpi);
-    Rect(records, 0, 0, frame - 1, frame - 1);
+    Rect(records, 0, 0, w - 1, h - 1);
+    int frameWidth = static_cast<int>(int64_t{w} * 2540 / dpi);
+    int frameHeight = static_cast<int>(int64_t{h} * 2540 / dpi);
+    Rect(records, 0, 0, frameWidth - 1, frameHeight - 1);
     records.Put(0x464D4520);  // " EMF"
     records.Put(0x00010000);  // version
     std::size_t fileSizeAt = records.Size();
@@ -128,7 +129,7 @@ bool DrawEmf(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes,
     records.End();
     if (style.background.alpha != 0) {
         Brush(records, 1, style.background);
-        Rectangles(records, {0, 0, w, w}, w);
+        Rectangles(records, {0, 0, w, h}, w, h);
     }
     std::vector<int> runs;
     int s = style.scale;
@@ -136,7 +137,7 @@ bool DrawEmf(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes,
         runs.insert(runs.end(), {x * s, y * s, (x + run) * s, (y + 1) * s});
     });
     Brush(records, 2, style.foreground);
-    if (!runs.empty()) Rectangles(records, runs, w);
+    if (!runs.empty()) Rectangles(records, runs, w, h);
     for (uint32_t handle : {1u, 2u}) {
         if (handle == 1 && style.background.alpha == 0) continue;
         records.Begin(kDeleteObject);

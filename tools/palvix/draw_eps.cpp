@@ -26,19 +26,19 @@ std::string SetColour(const Colour& colour) {
 }  // namespace
 
 std::string DrawEps(const ModuleGrid& grid, const DrawStyle& style) {
-    int modules = style.Modules(grid);
-    double points = modules * PointsPerModule(style);
-    std::string n = std::to_string(modules);
+    int columns = style.Columns(grid), rows = style.Rows(grid);
+    double width = columns * PointsPerModule(style), height = rows * PointsPerModule(style);
+    std::string n = std::to_string(rows);
     std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: palvix\n%%Title: QR Code\n";
-    eps += "%%BoundingBox: 0 0 " + std::to_string(static_cast<long>(std::ceil(points - 1e-9))) + " " +
-           std::to_string(static_cast<long>(std::ceil(points - 1e-9))) + "\n";
-    eps += "%%HiResBoundingBox: 0 0 " + Number(points) + " " + Number(points) + "\n";
+    eps += "%%BoundingBox: 0 0 " + std::to_string(static_cast<long>(std::ceil(width - 1e-9))) + " " +
+           std::to_string(static_cast<long>(std::ceil(height - 1e-9))) + "\n";
+    eps += "%%HiResBoundingBox: 0 0 " + Number(width) + " " + Number(height) + "\n";
     eps += "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n";
     eps += "gsave\n" + Number(PointsPerModule(style)) + " dup scale\n";
     // x y run r: the run as a closed rectangle. Rows are counted from the
     // top; PostScript's y grows upwards.
     eps += "/r { exch " + n + " exch sub 1 sub 3 -1 roll exch moveto dup 0 rlineto 0 1 rlineto neg 0 rlineto closepath } bind def\n";
-    if (style.background.alpha != 0) eps += SetColour(style.background) + "0 0 " + n + " " + n + " rectfill\n";
+    if (style.background.alpha != 0) eps += SetColour(style.background) + "0 0 " + std::to_string(columns) + " " + n + " rectfill\n";
     eps += SetColour(style.foreground) + "newpath\n";
     int onLine = 0;
     ForEachDarkRun(grid, style, [&](int x, int y, int run) {

@@ -26,13 +26,12 @@ std::string FillColour(const Colour& colour) {
 // The page's drawing: y flipped so that rows count from the top, one unit a
 // module.
 std::string PageContent(const ModuleGrid& grid, const DrawStyle& style) {
-    int modules = style.Modules(grid);
+    int columns = style.Columns(grid), rows = style.Rows(grid);
     double unit = PointsPerModule(style);
-    std::string n = std::to_string(modules);
-    std::string content = "q\n" + Number(unit) + " 0 0 " + Number(-unit) + " 0 " + Number(modules * unit) + " cm\n";
+    std::string content = "q\n" + Number(unit) + " 0 0 " + Number(-unit) + " 0 " + Number(rows * unit) + " cm\n";
     if (style.background.alpha != 0) {
         if (style.background.alpha != 255) content += "/Light gs\n";
-        content += FillColour(style.background) + "0 0 " + n + " " + n + " re f\n";
+        content += FillColour(style.background) + "0 0 " + std::to_string(columns) + " " + std::to_string(rows) + " re f\n";
     }
     if (style.foreground.alpha != 255) content += "/Dark gs\n";
     content += FillColour(style.foreground);
@@ -50,12 +49,13 @@ std::string Alpha(const Colour& colour) { return Number(colour.alpha / 255.0); }
 }  // namespace
 
 std::string DrawPdf(const ModuleGrid& grid, const DrawStyle& style) {
-    std::string side = Number(style.Modules(grid) * PointsPerModule(style));
+    std::string width = Number(style.Columns(grid) * PointsPerModule(style));
+    std::string height = Number(style.Rows(grid) * PointsPerModule(style));
     std::string content = PageContent(grid, style);
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + side + " " + side +
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
             "] /Resources << /ExtGState << /Light << /ca " + Alpha(style.background) +
             " >> /Dark << /ca " + Alpha(style.foreground) + " >> >> >> /Contents 4 0 R >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",

@@ -70,19 +70,20 @@ bool EncodePng(const ModuleGrid& grid, const DrawStyle& style, PngPixels pixels,
         FAILED(encoder->CreateNewFrame(&frame, &properties)) ||
         FAILED(frame->Initialize(properties.pointer)))
         return false;
-    int modules = style.Modules(grid);
-    UINT width = static_cast<UINT>(modules * style.scale);
+    int rows = style.Rows(grid);
+    UINT width = static_cast<UINT>(style.Columns(grid) * style.scale);
+    UINT height = static_cast<UINT>(rows * style.scale);
     WICPixelFormatGUID wanted = pixels == PngPixels::kGrey  ? GUID_WICPixelFormat8bppGray
                                 : pixels == PngPixels::kRgb ? GUID_WICPixelFormat24bppBGR
                                                             : GUID_WICPixelFormat32bppBGRA;
     WICPixelFormatGUID format = wanted;
-    if (FAILED(frame->SetSize(width, width)) || FAILED(frame->SetPixelFormat(&format)) ||
+    if (FAILED(frame->SetSize(width, height)) || FAILED(frame->SetPixelFormat(&format)) ||
         !IsEqualGUID(format, wanted))
         return false;
     if (style.dpi > 0 && FAILED(frame->SetResolution(style.dpi, style.dpi))) return false;
     UINT stride = width * (pixels == PngPixels::kGrey ? 1 : pixels == PngPixels::kRgb ? 3 : 4);
     std::vector<BYTE> row(stride);
-    for (int y = 0; y < modules; ++y) {
+    for (int y = 0; y < rows; ++y) {
         FillRow(grid, style, pixels, y, width, &row);
         for (int copy = 0; copy < style.scale; ++copy)
             if (FAILED(frame->WritePixels(1, stride, stride, row.data()))) return false;
@@ -152,18 +153,18 @@ void FillRow(const ModuleGrid& grid, const DrawStyle& style, PngPixels pixels, i
 bool WritePng(png_structp png, png_infop info, const ModuleGrid& grid, const DrawStyle& style,
               PngPixels pixels, std::vector<png_byte>* row, std::string* bytes) {
     if (setjmp(png_jmpbuf(png))) return false;
-    int modules = style.Modules(grid);
-    int width = modules * style.scale;
+    int rows = style.Rows(grid);
+    int width = style.Columns(grid) * style.scale;
     png_set_write_fn(png, bytes, AppendToString, NoFlush);
     int colourType = pixels == PngPixels::kGrey  ? PNG_COLOR_TYPE_GRAY
                      : pixels == PngPixels::kRgb ? PNG_COLOR_TYPE_RGB
                                                  : PNG_COLOR_TYPE_RGBA;
-    png_set_IHDR(png, info, width, width, pixels == PngPixels::kGrey ? 1 : 8, colourType,
+    png_set_IHDR(png, info, width, rows * style.scale, pixels == PngPixels::kGrey ? 1 : 8, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (style.dpi > 0)
         png_set_pHYs(png, info, PixelsPerMetre(style.dpi), PixelsPerMetre(style.dpi), PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    for (int y = 0; y < modules; ++y) {
+    for (int y = 0; y < rows; ++y) {
         FillRow(grid, style, pixels, y, width, row);
         for (int copy = 0; copy < style.scale; ++copy) png_write_row(png, row->data());
     }
@@ -183,7 +184,7 @@ bool DrawPng(const ModuleGrid& grid, const DrawStyle& style, bool alwaysRgba, st
         return false;
     }
     PngPixels pixels = PixelsFor(style, alwaysRgba);
-    std::size_t width = static_cast<std::size_t>(style.Modules(grid)) * static_cast<std::size_t>(style.scale);
+    std::size_t width = static_cast<std::size_t>(style.Columns(grid)) * static_cast<std::size_t>(style.scale);
     std::vector<png_byte> row(pixels == PngPixels::kGrey  ? (width + 7) / 8
                               : pixels == PngPixels::kRgb ? width * 3
                                                           : width * 4);

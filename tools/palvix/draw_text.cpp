@@ -13,23 +13,22 @@ constexpr char kWhiteOnBlack[] = "\x1b[97;40m", kReset[] = "\x1b[0m";
 constexpr char kBlackBackground[] = "\x1b[40m", kWhiteBackground[] = "\x1b[107m";
 
 // Light at (x, y) of the drawing, inverted or not; outside the drawing light.
-bool Light(const ModuleGrid& grid, const DrawStyle& style, int x, int y, int modules) {
-    if (y >= modules) return !style.invert;
+bool Light(const ModuleGrid& grid, const DrawStyle& style, int x, int y, int rows) {
+    if (y >= rows) return !style.invert;
     return grid.DarkWithMargin(x, y, style.margin) == style.invert;
 }
 
-int Modules(const ModuleGrid& grid, const DrawStyle& style) { return grid.side + 2 * style.margin; }
 
 }  // namespace
 
 std::string DrawUtf8(const ModuleGrid& grid, const DrawStyle& style) {
-    int modules = Modules(grid, style);
+    int columns = style.Columns(grid), rows = style.Rows(grid);
     std::string text;
-    for (int y = 0; y < modules; y += 2) {
+    for (int y = 0; y < rows; y += 2) {
         if (style.colour) text += kWhiteOnBlack;
-        for (int x = 0; x < modules; ++x) {
-            bool top = Light(grid, style, x, y, modules);
-            bool bottom = Light(grid, style, x, y + 1, modules);
+        for (int x = 0; x < columns; ++x) {
+            bool top = Light(grid, style, x, y, rows);
+            bool bottom = Light(grid, style, x, y + 1, rows);
             text += top && bottom ? kFullBlock : top ? kUpperHalf : bottom ? kLowerHalf : " ";
         }
         if (style.colour) text += kReset;
@@ -39,12 +38,12 @@ std::string DrawUtf8(const ModuleGrid& grid, const DrawStyle& style) {
 }
 
 std::string DrawAnsi(const ModuleGrid& grid, const DrawStyle& style) {
-    int modules = Modules(grid, style);
+    int columns = style.Columns(grid), rows = style.Rows(grid);
     std::string text;
-    for (int y = 0; y < modules; ++y) {
+    for (int y = 0; y < rows; ++y) {
         bool last = false;
-        for (int x = 0; x < modules; ++x) {
-            bool light = Light(grid, style, x, y, modules);
+        for (int x = 0; x < columns; ++x) {
+            bool light = Light(grid, style, x, y, rows);
             if (x == 0 || light != last) text += light ? kWhiteBackground : kBlackBackground;
             text += "  ";
             last = light;
@@ -56,10 +55,10 @@ std::string DrawAnsi(const ModuleGrid& grid, const DrawStyle& style) {
 }
 
 std::string DrawAscii(const ModuleGrid& grid, const DrawStyle& style) {
-    int modules = Modules(grid, style);
+    int columns = style.Columns(grid), rows = style.Rows(grid);
     std::string text;
-    for (int y = 0; y < modules; ++y) {
-        for (int x = 0; x < modules; ++x) text += Light(grid, style, x, y, modules) ? "  " : "##";
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) text += Light(grid, style, x, y, rows) ? "  " : "##";
         text += '\n';
     }
     return text;

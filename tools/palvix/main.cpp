@@ -146,7 +146,7 @@ int RunEncode(const Options& options) {
         return Fail(ExplainFailure(status, encoder.inputBytes, input.taken, level, input.given, input.what), 1);
 
     DrawStyle style;
-    if (!StyleOf(options, grid.side, encoder.scale, LevelName(level)[0], &style, &error)) return Fail(error, 1);
+    if (!StyleOf(options, grid.LongerSide(), *options.margin, encoder.scale, LevelName(level)[0], &style, &error)) return Fail(error, 1);
     bool toStandardOutput = options.outputPath == "-";
     if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
     std::string bytes;

@@ -3,12 +3,19 @@
 palvix::Status EncodeGrid(const uint8_t* data, int32_t length, char level, ModuleGrid* grid) {
     auto symbol = palvix::Symbol::Encode(data, static_cast<std::size_t>(length), level);
     if (!symbol) return symbol.status();
-    grid->side = symbol->Side();
-    grid->version = symbol->Version();
-    grid->mask = symbol->Mask();
-    grid->modules.resize(static_cast<std::size_t>(grid->side) * grid->side);
-    for (int y = 0; y < grid->side; ++y)
-        for (int x = 0; x < grid->side; ++x)
-            grid->modules[static_cast<std::size_t>(y) * grid->side + x] = symbol->Dark(x, y);
+    *grid = GridOf(*symbol);
     return palvix::Status::kOk;
+}
+
+ModuleGrid GridOf(const palvix::Symbol& symbol) {
+    ModuleGrid grid;
+    grid.width = symbol.Width();
+    grid.height = symbol.Height();
+    grid.version = symbol.Version();
+    grid.mask = symbol.Mask();
+    grid.modules.resize(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height));
+    for (int y = 0; y < grid.height; ++y)
+        for (int x = 0; x < grid.width; ++x)
+            grid.modules[static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.width) + x] = symbol.Dark(x, y);
+    return grid;
 }

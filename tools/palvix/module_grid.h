@@ -8,19 +8,25 @@
 #include "palvix.hpp"
 
 struct ModuleGrid {
-    int side = 0;
+    int width = 0;   // in modules; rMQR symbols are wider than high
+    int height = 0;
     int version = 0;
     int mask = 0;
-    std::vector<uint8_t> modules;  // side * side, row-major from the top left, 1 dark
+    std::vector<uint8_t> modules;  // width * height, row-major from the top left, 1 dark
 
-    bool Dark(int x, int y) const { return modules[static_cast<std::size_t>(y) * side + x] != 0; }
+    bool Dark(int x, int y) const { return modules[static_cast<std::size_t>(y) * width + x] != 0; }
     // Dark at (x, y) of the symbol inside a quiet zone of margin modules.
     bool DarkWithMargin(int x, int y, int margin) const {
         x -= margin;
         y -= margin;
-        return x >= 0 && y >= 0 && x < side && y < side && Dark(x, y);
+        return x >= 0 && y >= 0 && x < width && y < height && Dark(x, y);
     }
+    // The longer side, which a length on paper has to hold.
+    int LongerSide() const { return width > height ? width : height; }
 };
+
+// The grid of a symbol made by the library.
+ModuleGrid GridOf(const palvix::Symbol& symbol);
 
 // Encodes length bytes at level ('L', 'M', 'Q' or 'H') through the library's
 // in-memory symbol functions, which give the symbol the exports would write

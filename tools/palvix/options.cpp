@@ -48,7 +48,7 @@ const char kUsage[] =
     "                      file 7, 15, 25 or 30 (default M, or its ECCLevel)\n"
     "  -m, --margin N      quiet zone of the output in modules, 0 to 100 (default:\n"
     "                      0 for BMP, the library's own bitmap; 4 for the others,\n"
-    "                      and for BMP with --dpi)\n"
+    "                      and for BMP with --dpi; 2 for -M and --rmqr)\n"
     "  --config FILE       read ECCLevel and Scale from section [QR] of FILE\n"
     "  --show              also draw the symbol on standard output (UTF8)\n"
     "  --invert            draw light modules dark and dark ones light\n"
@@ -82,8 +82,9 @@ const char kUsage[] =
     "  --strict-version    exactly the version of -v, or fail\n"
     "  -8, --8bit          the whole input as one byte segment\n"
     "  -k, --kanji         Shift-JIS pairs in Kanji mode where that is shorter\n"
-    "  -M, --micro         Micro QR Code (not in this build yet)\n"
-    "  --rmqr [HxW]        rectangular Micro QR Code (not in this build yet)\n"
+    "  -M, --micro         Micro QR Code M1 to M4 (-v 1 to 4); quiet zone 2\n"
+    "  --rmqr [HxW]        rectangular Micro QR Code, the smallest area or of height\n"
+    "                      H and width W (e.g. 13x43; -v 1 to 32); quiet zone 2\n"
     "  -S, --structured    split the data over up to 16 symbols of version -v at\n"
     "                      most, written as NAME-01.EXT, NAME-02.EXT, ...\n"
     "  --mask N            the data mask 0 to 7 (default: the best by its score)\n"
@@ -600,7 +601,8 @@ bool CheckSymbolChoices(const Options& options, std::string* error) {
         bool wrong;
         const char* message;
     } kRules[] = {
-        {symbol.Any() && options.command == Command::kPack,
+        // batch makes its symbols with the exports' own choices, one per record.
+        {symbol.Any() && (options.command == Command::kPack || options.command == Command::kBatch),
          "the symbol options (-v, -8, -k, -M, -S, --mask, --eci, --gs1, --boost, --smallest, "
          "--rmqr) are for 'text' and 'file'"},
         {symbol.strictVersion && !symbol.version, "'--strict-version' needs the version: give -v N"},
@@ -609,6 +611,14 @@ bool CheckSymbolChoices(const Options& options, std::string* error) {
         {symbol.eightBit && symbol.smallest, "'-8' (bytes only) and '--smallest' contradict each other"},
         {symbol.micro && symbol.rmqr, "'-M' (Micro QR) and '--rmqr' name two kinds of symbol"},
         {symbol.structured && (symbol.micro || symbol.rmqr), "'-S' makes QR Code symbols only"},
+        {symbol.micro && symbol.version && *symbol.version > 4, "'-M' takes -v 1 to 4 (M1 to M4)"},
+        {symbol.rmqr && symbol.version && *symbol.version > 32, "'--rmqr' takes -v 1 to 32 (R7x43 to R17x139)"},
+        {(symbol.micro || symbol.rmqr) && symbol.eightBit,
+         "'-8' is for QR Code: Micro QR and rMQR always take the fewest-bits segments"},
+        {(symbol.micro || symbol.rmqr) &&
+             (options.type == OutputType::kEscPosNative || options.type == OutputType::kZplNative ||
+              options.type == OutputType::kTsplNative),
+         "the printers' own commands make QR Code only: give -t ESCPOS, ZPL or TSPL for a raster"},
         {symbol.structured && options.outputPath == "-",
          "'-S' writes several files and cannot write to standard output: give -o NAME"},
         {symbol.structured && IsTextType(options.type), "'-S' writes image files: give -t BMP, PNG or SVG"},
@@ -660,6 +670,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     if (options.command == Command::kBatch && !ChooseBatchType(&options, error)) return std::nullopt;
     if (options.outputPath.empty()) options.outputPath = DefaultOutput(options.type);
     // A symbol sized for printing gets its quiet zone, a BMP too.
+    options.marginGiven = options.margin.has_value();
     if (!options.margin) options.margin = options.dpi ? 4 : DefaultMargin(options.type);
     if (!CheckPrintOptions(options, error)) return std::nullopt;
     if (!CheckSymbolChoices(options, error)) return std::nullopt;

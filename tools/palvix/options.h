@@ -72,6 +72,7 @@ struct Options {
     std::optional<int> ecc;  // the ECCLevel setting: 7, 15, 25 or 30
     std::optional<int> scale;
     std::optional<int> margin;  // quiet zone of the output, in modules
+    bool marginGiven = false;   // -m was on the command line
     std::string configPath;
     bool show = false;    // also draw the symbol on standard output
     bool invert = false;  // light modules dark, dark ones light

@@ -60,18 +60,6 @@ bool GatherBytes(const Options& options, std::string* bytes, std::string* error)
     return true;
 }
 
-ModuleGrid GridOf(const palvix::Symbol& symbol) {
-    ModuleGrid grid;
-    grid.side = symbol.Width();
-    grid.version = symbol.Version();
-    grid.mask = symbol.Mask();
-    grid.modules.resize(static_cast<std::size_t>(grid.side) * static_cast<std::size_t>(grid.side));
-    for (int y = 0; y < grid.side; ++y)
-        for (int x = 0; x < grid.side; ++x)
-            grid.modules[static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.side) + x] = symbol.Dark(x, y);
-    return grid;
-}
-
 const char* ModeName(int mode) {
     switch (mode) {
         case PALVIX_MODE_NUMERIC: return "numeric";
@@ -93,7 +81,7 @@ const char* KindName(PalvixKind kind) {
 // a sequence.
 void PrintInfo(const palvix::Symbol& symbol, std::FILE* out) {
     std::fprintf(out, "kind:      %s\n", KindName(symbol.Kind()));
-    std::fprintf(out, "version:   %d (%d x %d modules)\n", symbol.Version(), symbol.Width(), symbol.Height());
+    std::fprintf(out, "version:   %s (%d x %d modules)\n", symbol.VersionName().c_str(), symbol.Width(), symbol.Height());
     std::fprintf(out, "level:     %c\n", symbol.Level());
     std::fprintf(out, "mask:      %d\n", symbol.Mask());
     std::string segments;
@@ -118,9 +106,15 @@ std::string SequencePath(const std::string& path, int position) {
 
 }  // namespace
 
-bool StyleOf(const Options& options, int side, int scale, char level, DrawStyle* style, std::string* error) {
+int QuietZoneOf(const Options& options, PalvixKind kind) {
+    if (options.marginGiven || kind == PALVIX_KIND_QR) return *options.margin;
+    return kSmallQuietZone;
+}
+
+bool StyleOf(const Options& options, int side, int margin, int scale, char level, DrawStyle* style,
+             std::string* error) {
     style->scale = scale;
-    style->margin = *options.margin;
+    style->margin = margin;
     style->invert = options.invert;
     style->dpi = options.dpi.value_or(0);
     style->foreground = options.foreground;
@@ -144,7 +138,9 @@ int RunEncodeWithSymbolOptions(const Options& options, char level, int scale) {
         std::string drawn;
         ModuleGrid grid = GridOf(symbol);
         DrawStyle style;
-        if (!StyleOf(options, grid.side, scale, symbol.Level(), &style, &error)) return Fail(error, 1);
+        if (!StyleOf(options, grid.LongerSide(), QuietZoneOf(options, symbol.Kind()), scale, symbol.Level(), &style,
+                     &error))
+            return Fail(error, 1);
         if (!DrawSymbol(grid, data, options.type, style, &drawn, &error)) return Fail(error, 1);
         std::string path = symbol.Sequence() ? SequencePath(options.outputPath, symbol.Sequence()->position)
                                               : options.outputPath;

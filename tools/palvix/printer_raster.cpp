@@ -2,8 +2,8 @@
 
 PrinterRaster RasterOf(const ModuleGrid& grid, const DrawStyle& style) {
     PrinterRaster raster;
-    raster.width = style.Modules(grid) * style.scale;
-    raster.height = raster.width;
+    raster.width = style.Columns(grid) * style.scale;
+    raster.height = style.Rows(grid) * style.scale;
     raster.bytesPerRow = (raster.width + 7) / 8;
     raster.bits.assign(static_cast<std::size_t>(raster.height) * raster.bytesPerRow, 0);
     for (int y = 0; y < raster.height; ++y) {

@@ -15,7 +15,9 @@ struct DrawStyle {
     Colour foreground = kBlack, background = kWhite;
     char level = 'M';     // the printers' own QR commands: error correction
 
-    int Modules(const ModuleGrid& grid) const { return grid.side + 2 * margin; }
+    // The drawing's size in modules, quiet zone included.
+    int Columns(const ModuleGrid& grid) const { return grid.width + 2 * margin; }
+    int Rows(const ModuleGrid& grid) const { return grid.height + 2 * margin; }
     // Dark at (x, y) of the drawing, quiet zone included, after --invert.
     bool DarkAt(const ModuleGrid& grid, int x, int y) const {
         return grid.DarkWithMargin(x, y, margin) != invert;
@@ -26,15 +28,15 @@ struct DrawStyle {
 // drawing (quiet zone included, after --invert), row by row from the top.
 template <typename Visit>
 void ForEachDarkRun(const ModuleGrid& grid, const DrawStyle& style, Visit visit) {
-    int modules = style.Modules(grid);
-    for (int y = 0; y < modules; ++y)
-        for (int x = 0; x < modules;) {
+    int columns = style.Columns(grid), rows = style.Rows(grid);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns;) {
             if (!style.DarkAt(grid, x, y)) {
                 ++x;
                 continue;
             }
             int run = 1;
-            while (x + run < modules && style.DarkAt(grid, x + run, y)) ++run;
+            while (x + run < columns && style.DarkAt(grid, x + run, y)) ++run;
             visit(x, y, run);
             x += run;
         }

@@ -30,7 +30,7 @@ void PrintSymbolInfo(const uint8_t* input, int32_t length, int32_t level, const 
     int32_t dataBits = 0;
     int32_t version = SelectVersion(input, length, level, &dataBits);
     std::fprintf(out, "kind:      QR\n");
-    std::fprintf(out, "version:   %d (%d x %d modules)\n", grid.version, grid.side, grid.side);
+    std::fprintf(out, "version:   %d (%d x %d modules)\n", grid.version, grid.width, grid.height);
     std::fprintf(out, "level:     %s\n", LevelName(level));
     std::fprintf(out, "mask:      %d\n", grid.mask);
     std::fputs("segments: ", out);

@@ -48,6 +48,8 @@ namespace Palvix
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall)]
         internal static extern int palvix_symbol_kind(SymbolHandle symbol);
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall)]
+        internal static extern IntPtr palvix_symbol_version_name(SymbolHandle symbol);
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall)]
         internal static extern int palvix_symbol_width(SymbolHandle symbol);
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall)]
         internal static extern int palvix_symbol_height(SymbolHandle symbol);
@@ -103,6 +105,8 @@ namespace Palvix
         internal static extern void palvix_symbols_free(IntPtr symbols);
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         internal static extern int palvix_symbol_kind(SymbolHandle symbol);
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        internal static extern IntPtr palvix_symbol_version_name(SymbolHandle symbol);
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         internal static extern int palvix_symbol_width(SymbolHandle symbol);
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
@@ -166,6 +170,9 @@ namespace Palvix
         }
         internal static int Kind(SymbolHandle symbol) =>
             OnWindows ? WindowsExports.palvix_symbol_kind(symbol) : LinuxExports.palvix_symbol_kind(symbol);
+        internal static string VersionName(SymbolHandle symbol) =>
+            Marshal.PtrToStringAnsi(OnWindows ? WindowsExports.palvix_symbol_version_name(symbol)
+                                              : LinuxExports.palvix_symbol_version_name(symbol));
         internal static int Width(SymbolHandle symbol) =>
             OnWindows ? WindowsExports.palvix_symbol_width(symbol) : LinuxExports.palvix_symbol_width(symbol);
         internal static int Height(SymbolHandle symbol) =>

@@ -25,6 +25,7 @@ namespace Palvix
             Version = Native.Version(handle);
             Mask = Native.Mask(handle);
             Kind = (SymbolKind)Native.Kind(handle);
+            VersionName = Native.VersionName(handle);
             int carried = "LMQH".IndexOf(Native.LevelOf(handle));
             Level = carried >= 0 ? (Level)carried : asked;
             var segments = new Segment[Native.SegmentCount(handle)];
@@ -46,6 +47,7 @@ namespace Palvix
         public int Mask { get; }
         public Level Level { get; }            // the level the symbol carries, after any boost
         public SymbolKind Kind { get; }
+        public string VersionName { get; }     // as decoders name it: "10", "M2", "R13x43"
         public Segment[] Segments { get; }
         public SequencePlace? Sequence { get; } // null for a symbol on its own
 

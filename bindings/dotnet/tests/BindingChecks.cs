@@ -137,6 +137,16 @@ internal static class BindingChecks
                 File.WriteAllBytes(png, fixedOne.ToPng(3));
                 Expect(ZbarRead(png) == Convert.ToBase64String(Encoding.ASCII.GetBytes("fixed")), "fixed read back");
             }
+            using (Symbol rectangle = PalvixEncoder.Encode(Encoding.ASCII.GetBytes("HELLO"),
+                       new EncodeOptions { Kind = SymbolKind.RMQR, RmqrHeight = 13, RmqrWidth = 43 }))
+            {
+                Expect(rectangle.Kind == SymbolKind.RMQR && rectangle.VersionName == "R13x43" &&
+                       rectangle.Width == 43 && rectangle.Height == 13, "rMQR " + rectangle.VersionName);
+                byte[] png = rectangle.ToPng(2, 2);
+                int pixelsWide = (png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19];
+                int pixelsHigh = (png[20] << 24) | (png[21] << 16) | (png[22] << 8) | png[23];
+                Expect(pixelsWide == 94 && pixelsHigh == 34, "rMQR PNG " + pixelsWide + "x" + pixelsHigh);
+            }
             using (Symbol boosted = PalvixEncoder.Encode(Encoding.ASCII.GetBytes("HI"), new EncodeOptions { Level = Level.L, Boost = true }))
                 Expect(boosted.Level == Level.H, "boost gave " + boosted.Level);
             using (Symbol smallest = PalvixEncoder.Encode(Encoding.ASCII.GetBytes("ABC123456789012345678901234567890abc"),

@@ -44,6 +44,11 @@ CASES = [
     ("kanji", SHIFT_JIS, "M", {"kanji": "all"}, {}, {"segments": [("kanji", 2)]}),
     ("eci-designator", b"\xe9t\xe9", "M", {"eci": 3}, {"hasECI": True}, {}),
     ("gs1", GS1, "M", {"gs1": True}, {"symbologyIdentifier": "]Q3"}, {}),
+    ("micro", b"12345", "L", {"kind": "micro"}, {"format": "MicroQRCode"}, {"kind": "micro"}),
+    ("micro-m4", b"Micro QR", "Q", {"kind": "micro"}, {"format": "MicroQRCode", "version": "M4"},
+     {"version": 4}),
+    ("rmqr-size", b"HELLO", "M", {"kind": "rmqr", "rmqr_size": (13, 43)}, {"format": "RMQRCode"},
+     {"version_name": "R13x43", "width": 43, "height": 13}),
 ]
 
 
@@ -58,7 +63,7 @@ def test_each_option_reads_back_as_asked(tmp_path):
             assert found[0][field] == value, (name, field)
         for field, value in reported.items():
             assert getattr(symbol, field) == value, (name, field)
-        assert found[0]["version"] == str(symbol.version) and found[0]["ecLevel"] == symbol.level, name
+        assert found[0]["version"] == symbol.version_name and found[0]["ecLevel"] == symbol.level, name
 
 
 def test_a_sequence_reads_back_in_order_with_its_parity(tmp_path):

@@ -77,8 +77,14 @@ class Symbol:
     # What the library chose.
     @property
     def version(self) -> int:
-        """1 to 40."""
+        """1 to 40 for QR Code, 1 to 4 for Micro QR (M1-M4), 1 to 32 for rMQR
+        (R7x43 to R17x139, by height, then width)."""
         return _native.lib.palvix_symbol_version(self._handle)
+
+    @property
+    def version_name(self) -> str:
+        """The version as decoders name it: "10", "M2", "R13x43"."""
+        return _native.lib.palvix_symbol_version_name(self._handle).decode("ascii")
 
     @property
     def mask(self) -> int:
@@ -137,7 +143,7 @@ class Symbol:
         return self.height
 
     def __repr__(self) -> str:
-        return (f"<palvix.Symbol version {self.version} level {self.level} mask {self.mask}, "
+        return (f"<palvix.Symbol version {self.version_name} level {self.level} mask {self.mask}, "
                 f"{self.width}x{self.height} modules>")
 
     # Drawings.

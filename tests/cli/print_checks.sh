@@ -320,16 +320,22 @@ TABLE
 
 # Memory stays flat however many records: the peak resident size of a run
 # of 100,000 records (each written to /dev/null), read as it goes, grows by
-# less than 4 MB from its first reading to its last.
-seq 1 100000 | sed 's/^/memory record /' >many.txt
-"$palvix" batch many.txt -j 4 -t SVG -o /dev/null >/dev/null &
-batch=$!
-first="" last=""
-while kill -0 "$batch" 2>/dev/null; do
-  peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$batch/status" 2>/dev/null || true)
-  [ -n "$peak" ] && { first=${first:-$peak}; last=$peak; }
-  sleep 0.05
-done
-wait "$batch" || fail "batch of 100000 records failed"
-[ -n "$first" ] && [ $((last - first)) -lt 4096 ] || fail "batch memory grows: from ${first:-?} kB to ${last:-?} kB"
+# less than 4 MB from its first reading to its last. Not under a sanitizer,
+# whose allocator keeps what is freed in quarantine, so that the peak grows
+# with the work whatever the program does.
+if [ -n "${PALVIX_SANITIZED:-}" ]; then
+  echo "batch memory: not measured under the sanitizers ($PALVIX_SANITIZED)"
+else
+  seq 1 100000 | sed 's/^/memory record /' >many.txt
+  "$palvix" batch many.txt -j 4 -t SVG -o /dev/null >/dev/null &
+  batch=$!
+  first="" last=""
+  while kill -0 "$batch" 2>/dev/null; do
+    peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$batch/status" 2>/dev/null || true)
+    [ -n "$peak" ] && { first=${first:-$peak}; last=$peak; }
+    sleep 0.05
+  done
+  wait "$batch" || fail "batch of 100000 records failed"
+  [ -n "$first" ] && [ $((last - first)) -lt 4096 ] || fail "batch memory grows: from ${first:-?} kB to ${last:-?} kB"
+fi
 echo "all print checks passed"

@@ -19,6 +19,29 @@ palvix_gzip(${debian_out}/changelog ${debian_out}/changelog.gz)
 palvix_gzip(${PALVIX_PACKAGING_DIR}/palvix.1 ${debian_out}/palvix.1.gz)
 add_custom_target(palvix_debian_files ALL DEPENDS ${debian_out}/changelog.gz ${debian_out}/palvix.1.gz)
 
+# The runtime package's symbols file (dpkg-gensymbols' format): every export
+# of the version script, with the version it came with, from the script's
+# "since" comments. Programs built against the library then depend on the
+# oldest version that has every function they call.
+set(palvix_version_script ${PROJECT_SOURCE_DIR}/src/boundary/libpalvix.map)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${palvix_version_script})
+file(STRINGS ${palvix_version_script} version_script_lines)
+set(symbols_text "libpalvix.so.${PROJECT_VERSION_MAJOR} ${PALVIX_RUNTIME_PACKAGE} #MINVER#\n")
+string(APPEND symbols_text "* Build-Depends-Package: libpalvix-dev\n")
+set(since "")
+foreach(line IN LISTS version_script_lines)
+  if(line MATCHES "since ([0-9]+\\.[0-9]+\\.[0-9]+)")
+    set(since ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*);")
+    if(NOT since)
+      message(FATAL_ERROR "${palvix_version_script}: ${CMAKE_MATCH_1} has no \"since\" version above it")
+    endif()
+    string(APPEND symbols_text " ${CMAKE_MATCH_1}@Base ${since}\n")
+  endif()
+endforeach()
+set(PALVIX_DEBIAN_SYMBOLS ${debian_out}/symbols)
+file(CONFIGURE OUTPUT ${PALVIX_DEBIAN_SYMBOLS} CONTENT "${symbols_text}" @ONLY)
+
 # component:package
 set(debian_components runtime:${PALVIX_RUNTIME_PACKAGE} dev:libpalvix-dev tool:palvix)
 if(PALVIX_PYTHON_PACKAGE)

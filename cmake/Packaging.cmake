@@ -83,13 +83,26 @@ install(TARGETS palvix_cli RUNTIME DESTINATION ${palvix_bin_dir} COMPONENT ${com
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
 install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
-install(FILES ${PALVIX_PACKAGING_DIR}/Tessival.ini DESTINATION ${palvix_sample_dir}
-        COMPONENT ${component_dev})
 if(WIN32)
+  # What a user of the zip opens in Notepad (whose versions before Windows 10
+  # 1809 show a file of bare line feeds as one line) has Windows line ends;
+  # the header, the .def file and the docs are for compilers, linkers and
+  # editors, which read either.
+  function(palvix_crlf_copy source target)
+    file(READ ${source} text)
+    file(CONFIGURE OUTPUT ${target} CONTENT "${text}" @ONLY NEWLINE_STYLE CRLF)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endfunction()
+  set(crlf_dir ${CMAKE_BINARY_DIR}/packaging/crlf)
+  palvix_crlf_copy(${PALVIX_PACKAGING_DIR}/Tessival.ini ${crlf_dir}/Tessival.ini)
+  palvix_crlf_copy(${PALVIX_PACKAGING_DIR}/windows/README.txt ${crlf_dir}/README.txt)
+  palvix_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${crlf_dir}/LICENSE)
+  install(FILES ${crlf_dir}/Tessival.ini DESTINATION ${palvix_sample_dir} COMPONENT ${component_dev})
   # What a user of the zip reads first, at its top.
-  install(FILES ${PALVIX_PACKAGING_DIR}/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
-          DESTINATION . COMPONENT common)
+  install(FILES ${crlf_dir}/README.txt ${crlf_dir}/LICENSE DESTINATION . COMPONENT common)
 else()
+  install(FILES ${PALVIX_PACKAGING_DIR}/Tessival.ini DESTINATION ${palvix_sample_dir}
+          COMPONENT ${component_dev})
   include(${PROJECT_SOURCE_DIR}/cmake/DebianFiles.cmake)
 endif()
 
@@ -125,6 +138,8 @@ if(WIN32)
   if(NOT CMAKE_DLLTOOL)
     message(FATAL_ERROR "The toolchain has no dlltool for the import library")
   endif()
+  # (dlltool makes no folder, and not every generator makes it first.)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
   set(mingw_import_lib ${CMAKE_BINARY_DIR}/packaging/libPalvix.dll.a)
   # For MSVC-style linkers: Palvix.lib, in the short import format of lib.exe.
   find_program(PALVIX_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
@@ -209,13 +224,21 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${PALVIX_RUNTIME_PACKAGE})
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-  # The shlibs file, and ldconfig by its trigger, never from a script.
+  # The library packages of several architectures install side by side
+  # (each one's files lie in its own multiarch folder, the shared ones are
+  # the same bytes). CPack 3.25 has no variable for the Multi-Arch field: it
+  # rides on the Section line, which CPack writes as it is given.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION "libs\nMulti-Arch: same")
+  # The shlibs file, and ldconfig by its trigger, never from a script. A
+  # program built against this version runs with any later one of the same
+  # soname; the symbols file says, per function, the version it came with.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
   # CPack writes an ldconfig call into postinst and postrm of a package with
   # a library in /usr/lib/...; naming those scripts as our own makes it write
   # none, and as no such files exist, the package has none.
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PALVIX_PACKAGING_DIR}/debian/triggers
+      ${PALVIX_DEBIAN_SYMBOLS}
       ${PALVIX_PACKAGING_DIR}/debian/no-such-file/postinst
       ${PALVIX_PACKAGING_DIR}/debian/no-such-file/postrm)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -226,7 +249,7 @@ files, and reads the payloads that a serial-port barcode scanner sends back
 into part files. This package holds the shared library.")
 
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME libpalvix-dev)
-  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${PALVIX_RUNTIME_PACKAGE} (= ${PROJECT_VERSION})")
   set(CPACK_DEBIAN_DEV_DESCRIPTION
       "QR Code symbols as BMP files, and serial scanner input (development)

@@ -83,9 +83,16 @@ if [ "$(id -u)" = 0 ]; then
   [[ $stderr == *"cannot write $work/closed/x.bmp: no permission"* ]] || fail "no permission said: $stderr"
 fi
 
-# More than the library takes: encoded all the same, with a warning.
-stderr=$("$palvix" text "$digits_8000" -l L -o cut.bmp 2>&1 >/dev/null) || fail "8000 digits at level L"
-[[ $stderr == *"the text has 8000 bytes; only the first 7089 are encoded"* ]] || fail "no cut warning: $stderr"
+# More than any symbol holds: a text is refused, as qrencode refuses it,
+# not cut to what the library takes; a file is cut, with a warning.
+status=0
+stderr=$("$palvix" text "$digits_8000" -l L -o cut.bmp 2>&1 >/dev/null) || status=$?
+[ "$status" = 1 ] && [[ $stderr == *"the text is too long: 8000 bytes, the most any symbol holds is 7089"* ]] ||
+  fail "8000 digits at level L: status $status, said: $stderr"
+[ ! -e cut.bmp ] || fail "a text too long for any symbol wrote a bitmap"
+printf '%s' "$digits_8000" >digits.txt
+stderr=$("$palvix" file digits.txt -l L -o cut.bmp 2>&1 >/dev/null) || fail "a file of 8000 digits at level L"
+[[ $stderr == *"the file digits.txt has 8000 bytes; only the first 7089 are encoded"* ]] || fail "no cut warning: $stderr"
 
 # Standard input, read whole; text - refuses a zero byte, file - takes it.
 printf 'from\nstdin' | "$palvix" text - -o stdin.bmp >/dev/null || fail "text -"

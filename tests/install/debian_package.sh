@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # cpack -G DEB: three packages as Debian builds them. libpalvix1 holds the
 # shared library in the multiarch folder with its shlibs file and an ldconfig
-# trigger (no maintainer script); libpalvix-dev the header, the .so link, the
+# trigger (no maintainer script), a symbols file that matches its exports,
+# and Multi-Arch: same (as libpalvix-dev); libpalvix-dev the header, the .so link, the
 # CMake package, the pkg-config file and the guides; palvix the tool and its
 # man page. Each carries the machine-readable copyright file and a changelog,
 # its binaries are stripped, its dependencies come from the binaries, lintian
 # finds no error and no warning beyond those named in
 # packaging/debian/lintian.md. A consumer builds against the unpacked
 # packages, and they install, run and purge cleanly in a private dpkg root
-# (never the machine's own).
+# (never the machine's own). A program packaged against this version keeps
+# working, by its dependencies as dpkg-shlibdeps writes them, with a library
+# package of a later one.
 #   debian_package.sh BUILD_DIR WORK_DIR VERSION EXAMPLE_SOURCE C_COMPILER LIBDIR
 source "$(dirname "$0")/common.sh"
 build=$1 work=$2 version=$3 example=$4 cc=$5 libdir=$6
@@ -31,6 +34,11 @@ done
 [ "$(dpkg-deb -f "$(deb "$runtime")" Section)" = libs ] || fail "$runtime section"
 [ "$(dpkg-deb -f "$(deb libpalvix-dev)" Section)" = libdevel ] || fail "libpalvix-dev section"
 [ "$(dpkg-deb -f "$(deb libpalvix-dev)" Depends)" = "$runtime (= $version)" ] || fail "libpalvix-dev Depends"
+for package in "$runtime" libpalvix-dev; do
+  [ "$(dpkg-deb -f "$(deb "$package")" Multi-Arch)" = same ] || fail "$package is not Multi-Arch: same"
+done
+# (The tool's /usr/bin/palvix is one per machine; dpkg-deb says "no" for no field.)
+[ "$(dpkg-deb -f "$(deb palvix)" Multi-Arch)" = no ] || fail "palvix is Multi-Arch"
 for package in "$runtime" palvix; do
   depends=$(dpkg-deb -f "$(deb "$package")" Depends)
   for library in libc6 libstdc++6; do
@@ -39,11 +47,11 @@ for package in "$runtime" palvix; do
 done
 [[ $(dpkg-deb -f "$(deb palvix)" Depends) == *libpng* ]] || fail "palvix does not depend on libpng"
 control=$(dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -tf - | sort | tr '\n' ' ')
-[ "$control" = "./control ./md5sums ./shlibs ./triggers " ] || fail "$runtime control files: $control"
+[ "$control" = "./control ./md5sums ./shlibs ./symbols ./triggers " ] || fail "$runtime control files: $control"
 dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -xOf - ./triggers | grep -qx "activate-noawait ldconfig" ||
   fail "no ldconfig trigger"
 dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -xOf - ./shlibs |
-  grep -qx "libpalvix ${version%%.*} $runtime (= $version)" || fail "shlibs"
+  grep -qx "libpalvix ${version%%.*} $runtime (>= $version)" || fail "shlibs"
 
 # Contents: the expected files, in the multiarch folder, all under /usr.
 #   package | paths
@@ -84,6 +92,24 @@ man -l "$u/usr/share/man/man1/palvix.1.gz" 2>/dev/null | grep -q "palvix send --
 grep -qx "prefix=/usr" "$u/usr/$libdir/pkgconfig/palvix.pc" || fail "palvix.pc prefix"
 "$here/pkg_config_consumer.sh" "$u" /usr "$work/consumer" "$example" "$cc" "$libdir"
 
+# The symbols file against the library's exports, as a Debian build checks
+# it (-c4: a function missing from either side fails), and the dependency
+# dpkg-shlibdeps gives a program linked with it: the library package of
+# the oldest version with every function it calls, or later.
+src=$work/source
+mkdir -p "$src/debian/$runtime"
+printf 'Source: palvix\n\nPackage: %s\nArchitecture: any\n\nPackage: consumer\nArchitecture: any\n' "$runtime" \
+  >"$src/debian/control"
+dpkg-deb -R "$(deb "$runtime")" "$src/debian/$runtime"
+(cd "$src" && dpkg-gensymbols -c4 -p"$runtime" -P"debian/$runtime" -v"$version" \
+  -I"debian/$runtime/DEBIAN/symbols" -O"$work/symbols.generated") >"$work/gensymbols.log" 2>&1 ||
+  { cat "$work/gensymbols.log"; fail "the symbols file does not match the library's exports"; }
+substvars=$(cd "$src" && dpkg-shlibdeps -O "$work/consumer/example_host" 2>"$work/shlibdeps.log") ||
+  { cat "$work/shlibdeps.log"; fail "dpkg-shlibdeps on a consumer"; }
+consumer_depends=$(tr ',' '\n' <<<"${substvars#shlibs:Depends=}" | sed 's/^ *//' | grep "^$runtime " || true)
+[ "$consumer_depends" = "$runtime (>= $version)" ] ||
+  fail "a consumer's dependency on the library: '$consumer_depends' (from '$substvars')"
+
 # lintian: no error and no warning on any of the four.
 command -v lintian >/dev/null || fail "no lintian (scripts/install-deps.sh installs it)"
 lintian --fail-on error,warning "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" "$python_deb" \
@@ -117,4 +143,26 @@ path=$(LD_LIBRARY_PATH=$root/usr/$libdir "$work/consumer/example_host" "INSTALLE
 dpkg_private --purge python3-palvix palvix libpalvix-dev "$runtime"
 left=$(find "$root/usr" -type f 2>/dev/null || true)
 [ -z "$left" ] || fail "purge left files behind: $left"
+
+# A reverse dependency packaged against this version, with the dependency
+# dpkg-shlibdeps gave it, installs beside a library package of the next
+# patch version: dpkg itself judges it (no --force-depends for it).
+IFS=. read -r major minor patch <<<"$version"
+next=$major.$minor.$((patch + 1))
+dpkg-deb -R "$(deb "$runtime")" "$work/next"
+sed -i "s/^Version: .*/Version: $next/" "$work/next/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$work/next" "$work/${runtime}_${next}_$arch.deb" >/dev/null ||
+  fail "repacking $runtime as $next"
+mkdir -p "$work/rdep/DEBIAN" "$work/rdep/usr/bin"
+cp "$work/consumer/example_host" "$work/rdep/usr/bin/palvix-example-host"
+printf 'Package: palvix-example-host\nVersion: 1\nArchitecture: %s\nMaintainer: Palvix developers <palvix@example.org>\nDepends: %s\nDescription: a program built against libpalvix %s\n' \
+  "$arch" "$consumer_depends" "$version" >"$work/rdep/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$work/rdep" "$work/palvix-example-host.deb" >/dev/null || fail "packing the consumer"
+dpkg_private -i "$work/${runtime}_${next}_$arch.deb"
+dpkg --root="$root" --admindir="$root/var/lib/dpkg" --force-not-root --force-script-chrootless \
+  --no-triggers --log=/dev/null -i "$work/palvix-example-host.deb" >"$work/rdep.log" 2>&1 ||
+  { cat "$work/rdep.log"; fail "a consumer of $version does not install with $runtime $next"; }
+path=$(cd "$work" && LD_LIBRARY_PATH=$root/usr/$libdir "$root/usr/bin/palvix-example-host" "NEXT VERSION" 0) ||
+  fail "the consumer does not run on $runtime $next"
+dpkg_private --purge palvix-example-host "$runtime"
 ls "$work"/*.deb

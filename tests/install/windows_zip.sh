@@ -151,6 +151,17 @@ expect_files "$top" palvix.h palvix.hpp Tessival.ini README.txt LICENSE docs/CHA
   docs/payload.md docs/examples/c/example_host.c
 grep -q "Copyright (c) 2026 the Palvix developers" "$top/LICENSE" || fail "LICENSE names no copyright"
 grep -q "EnQrText" "$top/README.txt" || fail "README.txt shows no first lines of a host program"
+# What a user opens in Notepad has Windows line ends on every line.
+for file in README.txt LICENSE Tessival.ini; do
+  lf_only=$(grep -c -v $'\r$' "$top/$file" || true)
+  [ "$lf_only" = 0 ] || fail "$file has $lf_only line(s) without CRLF"
+done
+# README.txt's "What is where" names everything the zip holds.
+for entry in "$top"/* ${win64_tree:+"$top"/x86/* "$top"/x64/*}; do
+  entry=$(basename "$entry")
+  [ -d "$top/$entry" ] && entry="$entry\\"
+  grep -qF -- "$entry" "$top/README.txt" || fail "README.txt does not name $entry"
+done
 
 if [ -n "$win64_tree" ]; then
   # Nothing of a width lies above the two folders, nothing shared inside them.

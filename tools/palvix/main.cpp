@@ -17,6 +17,8 @@
 #include "ports_command.h"
 #include "print_size.h"
 #include "options_encode.h"
+#include "pack_parts.h"
+#include "platform/platform.h"
 #include "send_command.h"
 #include "symbol_drawing.h"
 #include "symbol_report.h"
@@ -68,18 +70,28 @@ bool GatherFile(QrEncoder& encoder, const Options& options, Input* input, std::s
 
 bool GatherPack(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
     std::string ignored;
-    uint64_t size = 0;
+    GivenPart given[3] = {{"--text", &options.textPart},
+                          {"--image", &options.imagePart},
+                          {"--other", &options.otherPart}};
     // As much of each as the payload can take; a stream that holds more is
     // refused, since the library would take only its first bytes.
     if (!options.textPart.empty() &&
-        !ReadInputFile(options.textPart, kMaxTextPart, &ignored, &size, error, "the text part"))
+        !ReadInputFile(options.textPart, kMaxTextPart, &ignored, &given[0].size, error, "the text part"))
         return false;
-    for (const std::string* part : {&options.imagePart, &options.otherPart})
-        if (!part->empty() && !ReadInputFile(*part, kMaxPartsTotal - 1, &ignored, &size, error, "a later part"))
+    for (GivenPart* part : {&given[1], &given[2]})
+        if (!part->path->empty() &&
+            !ReadInputFile(*part->path, kMaxPartsTotal - 1, &ignored, &part->size, error, "a later part"))
             return false;
+    PartLengths taken;
     input->taken = static_cast<int32_t>(BuildPayload(encoder.inputBytes, options.textPart.c_str(),
                                                      options.imagePart.c_str(),
-                                                     options.otherPart.c_str()));
+                                                     options.otherPart.c_str(), &taken));
+    std::string leftOut = LeftOutParts(given, taken);
+    if (!leftOut.empty() && !options.allowPartial) {
+        *error = leftOut + "\npalvix: nothing written; --allow-partial makes the payload without it";
+        return false;
+    }
+    if (!leftOut.empty()) std::fprintf(stderr, "palvix: left out: %s\n", leftOut.c_str());
     input->given = static_cast<uint64_t>(input->taken);
     input->what = "the payload";
     if (input->taken == 0) {
@@ -113,7 +125,10 @@ bool ApplySettings(QrEncoder& encoder, const Options& options, std::string* erro
     else if (options.configPath.empty() && options.type != OutputType::kBmp)
         encoder.scale = kImageDefaultScale;
     if (encoder.scale < 1 || encoder.scale > kMaxScale) {
-        *error = "the settings file gives Scale=" + std::to_string(encoder.scale) +
+        // As the file says it: the number read from "abc" is 0.
+        char written[64] = "";
+        platform::ProfileString("QR", "Scale", "", written, sizeof written, encoder.settingsPath);
+        *error = std::string("the settings file gives Scale=") + written +
                  ", not 1 to " + std::to_string(kMaxScale) + " pixels per module; give -s";
         return false;
     }
@@ -145,6 +160,15 @@ int RunEncode(const Options& options) {
     if (status != palvix::Status::kOk)
         return Fail(ExplainFailure(status, encoder.inputBytes, input.taken, level, input.given, input.what), 1);
 
+    // A text is refused, as qrencode refuses it, rather than cut to what the
+    // library takes: no symbol holds more (kMaxInputBytes digits). A file is
+    // cut, as its command says.
+    if (options.command == Command::kText && input.given > static_cast<uint64_t>(input.taken))
+        return Fail("the text is too long: " + std::to_string(input.given) +
+                        " bytes, the most any symbol holds is " + std::to_string(input.taken) +
+                        " (digits); 'palvix file' encodes the first " + std::to_string(input.taken) +
+                        " bytes of a file",
+                    1);
     DrawStyle style;
     if (!StyleOf(options, grid.LongerSide(), *options.margin, encoder.scale, LevelName(level)[0], &style, &error)) return Fail(error, 1);
     bool toStandardOutput = options.outputPath == "-";
@@ -182,7 +206,14 @@ int RunBatchCommand(const Options& options) {
 int main(int argc, char** argv) {
     std::string error;
     auto options = ParseOptions(argc, argv, &error);
-    if (!options) return CommandUsageError(error);
+    if (!options) {
+        // Without a command, what the commands are.
+        if (error.rfind("missing command", 0) == 0 || error.rfind("unknown command", 0) == 0) {
+            std::string usage = kUsage;
+            std::fputs(usage.substr(0, usage.find("\n\n") + 1).c_str(), stderr);
+        }
+        return CommandUsageError(error);
+    }
     switch (options->command) {
         case Command::kHelp:
             std::fputs(kUsage, stdout);

@@ -12,6 +12,9 @@ const char kUsage[] =
     "                                       (\"-\": standard input)\n"
     "       palvix pack [--text F] [--image F] [--other F] [options]\n"
     "                                       pack up to three files into one payload\n"
+    "                                       (a part that would pass 7080 bytes in\n"
+    "                                       all is refused; --allow-partial leaves\n"
+    "                                       it out, with a warning)\n"
     "       palvix unpack FILE [--out DIR]  split a payload as a scanner delivers it\n"
     "                                       into temp.txt, temp.img and temp.oth\n"
     "       palvix listen --port DEVICE [--baud N] [--out DIR] [--reconnect]\n"
@@ -19,6 +22,7 @@ const char kUsage[] =
     "                                       print a line per scan received\n"
     "       palvix send --port DEVICE [--baud N] [--cr] [--repeat N] [--pause MS]\n"
     "              text TEXT | file PATH | pack [--text F] [--image F] [--other F]\n"
+    "              [--allow-partial]\n"
     "                                       send as a scanner does, to test a host\n"
     "       palvix ports                    list the serial ports: name, USB ids,\n"
     "                                       description, serial number, stable name\n"
@@ -112,8 +116,9 @@ const char kUsage[] =
     "  would put a folder into a name is refused. Exit status 1 when one failed.\n"
     "\n"
     "listen and send:\n"
-    "  --port DEVICE       the serial port, e.g. /dev/ttyUSB0 or COM3 (at most 15\n"
-    "                      characters); 8 data bits, no parity, one stop bit\n"
+    "  --port DEVICE       the serial port, e.g. /dev/ttyUSB0 or COM3 (at most 259\n"
+    "                      characters; 15 on Windows); 8 data bits, no parity,\n"
+    "                      one stop bit\n"
     "  --baud N            line speed (default 9600)\n"
     "  --out DIR           listen, unpack: where the part files go (default: here)\n"
     "  --cr                send: end each scan with a carriage return\n"
@@ -464,6 +469,7 @@ const std::vector<OptionSpec>& PackPartTable() {
         {0, {"--text"}, [](Options& o, const std::string& v, std::string*) { o.textPart = v; return true; }},
         {0, {"--image"}, [](Options& o, const std::string& v, std::string*) { o.imagePart = v; return true; }},
         {0, {"--other"}, [](Options& o, const std::string& v, std::string*) { o.otherPart = v; return true; }},
+        {0, {"--allow-partial"}, nullptr, [](Options& o) { return &o.allowPartial; }},
     };
     return kTable;
 }
@@ -635,13 +641,35 @@ bool CheckSymbolChoices(const Options& options, std::string* error) {
 
 std::optional<int> LevelSetting(const std::string& value) { return LevelSettingNamed(value); }
 
+// What a first argument that names no command most likely meant.
+std::string MissingCommand(const std::string& first) {
+    if (first[0] != '-') return "unknown command '" + first + "': did you mean 'palvix text " + first + "'?";
+    std::string name = first.substr(0, first[1] == '-' ? first.find('=') : 2);
+    char letter = first[1] == '-' ? 0 : first[1];
+    if (FindOption(Command::kPack, name, letter) != nullptr)
+        return "missing command: did you mean 'palvix text ...' (or file, pack, batch) with " + name + "?";
+    if (name == "--port" || name == "--baud")
+        return "missing command: did you mean 'palvix send ...' or 'palvix listen ...' with " + name + "?";
+    return "unknown option '" + name + "' and no command";
+}
+
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     Options options;
-    if (argc < 2) return options;
+    if (argc < 2) {
+        *error = "missing command";
+        return std::nullopt;
+    }
+    // --help and --version are obeyed wherever they stand (up to a "--").
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        auto asked = CommandNamed(argv[i]);
+        if (argv[i][0] == '-' && asked) {
+            options.command = *asked;
+            return options;
+        }
+    }
     auto command = CommandNamed(argv[1]);
     if (!command) {
-        *error = std::string(argv[1][0] == '-' ? "unknown option '" : "unknown command '") +
-                 argv[1] + "'";
+        *error = MissingCommand(argv[1]);
         return std::nullopt;
     }
     options.command = *command;

@@ -77,6 +77,7 @@ struct Options {
     bool show = false;    // also draw the symbol on standard output
     bool invert = false;  // light modules dark, dark ones light
     bool info = false;    // print version, level, mask, segments, data bits
+    bool allowPartial = false;  // pack: make the payload without a part that does not fit
     std::vector<std::string> commandArguments;  // everything after listen, send, unpack, ports
     // Printing: dots per inch, and the length the symbol and its quiet zone
     // must fit (--size 20mm), in millimetres, with the text as given.

@@ -7,6 +7,7 @@
 #include "boundary/encoding_entry.h"
 #include "command_arguments.h"
 #include "file_access.h"
+#include "pack_parts.h"
 #include "reader/scan_reader.h"
 #include "serial_line.h"
 
@@ -25,6 +26,7 @@ struct SendOptions {
     std::string what;    // text, file or pack
     std::string operand;  // the text or the file's path
     std::string textPart, imagePart, otherPart;
+    bool allowPartial = false;  // pack: send the payload without a part that does not fit
 };
 
 bool TakeOption(ArgumentCursor& cursor, const std::string& name, SendOptions* options,
@@ -32,6 +34,10 @@ bool TakeOption(ArgumentCursor& cursor, const std::string& name, SendOptions* op
     std::string value;
     if (name == "--cr") {
         options->carriageReturn = true;
+        return true;
+    }
+    if (name == "--allow-partial" && options->what == "pack") {
+        options->allowPartial = true;
         return true;
     }
     bool partOption = name == "--text" || name == "--image" || name == "--other";
@@ -89,17 +95,26 @@ bool ParseSendOptions(const std::vector<std::string>& arguments, SendOptions* op
 
 // The bytes of one scan, as the scanner would send them.
 bool BuildScan(const SendOptions& options, std::string* scan, std::string* error) {
-    uint64_t size = 0;
     if (options.what == "text") {
         *scan = options.operand;
     } else if (options.what == "file") {
         if (!ReadWholeInputFile(options.operand, kFrameCapacity, scan, error, "a scan")) return false;
     } else {
-        for (const std::string* part : {&options.textPart, &options.imagePart, &options.otherPart})
-            if (!part->empty() && !ReadInputFile(*part, 0, scan, &size, error)) return false;
+        GivenPart given[3] = {{"--text", &options.textPart},
+                              {"--image", &options.imagePart},
+                              {"--other", &options.otherPart}};
+        for (GivenPart& part : given)
+            if (!part.path->empty() && !ReadInputFile(*part.path, 0, scan, &part.size, error)) return false;
         static uint8_t payload[kMaxInputBytes];
+        PartLengths taken;
         uint32_t length = BuildPayload(payload, options.textPart.c_str(), options.imagePart.c_str(),
-                                       options.otherPart.c_str());
+                                       options.otherPart.c_str(), &taken);
+        std::string leftOut = LeftOutParts(given, taken);
+        if (!leftOut.empty() && !options.allowPartial) {
+            *error = leftOut + "\npalvix: nothing sent; --allow-partial sends the payload without it";
+            return false;
+        }
+        if (!leftOut.empty()) std::fprintf(stderr, "palvix: left out: %s\n", leftOut.c_str());
         if (length == 0) {
             *error = "nothing to send: no part could be read (each must exist, hold a byte "
                      "and fit behind the parts before it)";

@@ -2,9 +2,10 @@
 // definition (runs of 6 or more in rows and columns, the dark proportion and
 // the greedy cover of same-coloured rectangles), a word of cells at a time.
 //
-// The plain definition, a cell at a time, is MaskPenalty (masking.h); the
-// plain penalty kept in tests/unit/encoder_fast_paths_test.cpp checks both on
-// thousands of random matrices. Scoring the eight mask trials is most of an
+// MaskPenalty (masking.h) packs a matrix into bit lines and scores it here.
+// The plain definition, a cell at a time, lives only in the tests
+// (tests/unit/encoder_fast_paths_test.cpp), which check this form against it
+// on thousands of random matrices. Scoring the eight mask trials is most of an
 // encode's time, which is why this form exists: bench/README.md has the
 // figures.
 #pragma once

@@ -22,7 +22,7 @@ void ApplyMask(ModuleMatrix& matrix, int32_t mask);
 // every full 5 % away from 50 %, and a greedy cover of same-coloured
 // rectangles adds 3 * (rows - 1) * (columns - 1) for each. There is no term
 // for finder-like patterns. The matrix may be overwritten, so it is of no
-// further use.
+// further use. Computed on bit lines (bit_penalty.h), not a cell at a time.
 //
 // This score is the library's own, not the evaluation of ISO/IEC 18004
 // (7.8.3): it has three of the standard's four kinds of term, with its own

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "encoder/symbol_encoder.h"
+#include "encoder/symbol_types.h"
 
 // Fills the leading records of blocks (all 81 zero beforehand) with the block
 // structure of the version at the level and returns the block count. The

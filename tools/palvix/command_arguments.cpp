@@ -1,8 +1,8 @@
 #include "command_arguments.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "number_text.h"
 #include "options.h"
 #include "reader/scan_reader.h"
 
@@ -30,27 +30,13 @@ bool ArgumentCursor::TakeValue(const std::string& name, std::string* value, std:
     return true;
 }
 
-bool ParseNumber(const std::string& name, const std::string& value, long low, long high,
-                 const char* unit, long* number, std::string* error) {
-    char* end = nullptr;
-    long parsed = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || parsed < low || parsed > high) {
-        *error = "option '" + name + "' takes " + std::to_string(low) + " to " + std::to_string(high) +
-                 " " + unit + ", not '" + value + "'";
-        return false;
-    }
-    *number = parsed;
-    return true;
-}
-
 bool ParseBaud(const std::string& value, int32_t* baud, std::string* error) {
-    char* end = nullptr;
-    long rate = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || rate <= 0 || rate > 0x7FFFFFFF) {
+    auto rate = WholeNumber(value, 1, 0x7FFFFFFF);
+    if (!rate) {
         *error = "option '--baud' needs a line speed in bits per second, not '" + value + "'";
         return false;
     }
-    *baud = static_cast<int32_t>(rate);
+    *baud = static_cast<int32_t>(*rate);
     return true;
 }
 

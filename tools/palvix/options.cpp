@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "number_text.h"
+
 const char kUsage[] =
     "usage: palvix text TEXT [options]      encode TEXT (\"-\": standard input, which\n"
     "                                       must hold no zero byte)\n"
@@ -174,13 +176,11 @@ std::string DefaultOutput(OutputType type) {
 
 namespace {
 
+// Any int: the range checks come with each option.
 bool ParseInteger(const std::string& text, int* value) {
-    char* end = nullptr;
-    long parsed = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || parsed < -2147483647L - 1 || parsed > 2147483647L)
-        return false;
-    *value = static_cast<int>(parsed);
-    return true;
+    auto parsed = WholeNumber(text, -2147483647L - 1, 2147483647L);
+    if (parsed) *value = static_cast<int>(*parsed);
+    return parsed.has_value();
 }
 
 // HxW in modules, e.g. 13x43.
@@ -306,16 +306,6 @@ struct OptionSpec {
     bool valueOptional = false;  // --name alone takes "", --name=VALUE the value
 };
 
-bool TakeNumber(const std::string& option, const std::string& value, int low, int high,
-                const char* unit, int* number, std::string* error) {
-    if (!ParseInteger(value, number) || *number < low || *number > high) {
-        *error = "option '" + option + "' takes " + std::to_string(low) + " to " +
-                 std::to_string(high) + " " + unit + ", not '" + value + "'";
-        return false;
-    }
-    return true;
-}
-
 const std::vector<OptionSpec>& OptionTable() {
     static const std::vector<OptionSpec> kTable = {
         {'o', {"--output"},
@@ -335,7 +325,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'s', {"--scale"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
+             if (!ParseNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
              o.scale = n;
              return true;
          }},
@@ -348,7 +338,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'m', {"--margin"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--margin", v, 0, kMaxMargin, "modules", &n, error)) return false;
+             if (!ParseNumber("--margin", v, 0, kMaxMargin, "modules", &n, error)) return false;
              o.margin = n;
              return true;
          }},
@@ -363,7 +353,7 @@ const std::vector<OptionSpec>& OptionTable() {
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
              if (ParseInteger(v, &n)) {
-                 if (!TakeNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
+                 if (!ParseNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
                  o.scale = n;
                  return true;
              }
@@ -376,7 +366,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'d', {"--dpi"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--dpi", v, 1, kMaxDpi, "dots per inch", &n, error)) return false;
+             if (!ParseNumber("--dpi", v, 1, kMaxDpi, "dots per inch", &n, error)) return false;
              o.dpi = n;
              return true;
          }},
@@ -413,7 +403,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'j', {"--jobs"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--jobs", v, 1, 1024, "threads", &n, error)) return false;
+             if (!ParseNumber("--jobs", v, 1, 1024, "threads", &n, error)) return false;
              o.jobs = n;
              return true;
          }},
@@ -423,7 +413,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'v', {"--symversion"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--symversion", v, 1, 40, "(the version)", &n, error)) return false;
+             if (!ParseNumber("--symversion", v, 1, 40, "(the version)", &n, error)) return false;
              o.symbol.version = n;
              return true;
          }},
@@ -444,7 +434,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {0, {"--mask"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--mask", v, 0, 7, "(the mask)", &n, error)) return false;
+             if (!ParseNumber("--mask", v, 0, 7, "(the mask)", &n, error)) return false;
              o.symbol.mask = n;
              return true;
          }},

@@ -220,8 +220,10 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/palvix")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # Dependencies from the binaries themselves (libc, libstdc++, libpng).
+  # Dependencies from the binaries themselves (libc, libstdc++, libpng, and
+  # for the tool the runtime package: see DebianFiles.cmake).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PALVIX_DEBIAN_RUNTIME_LIBDIR})
 
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${PALVIX_RUNTIME_PACKAGE})
   # The library packages of several architectures install side by side

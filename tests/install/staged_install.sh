@@ -31,5 +31,15 @@ exported=$(nm -D --defined-only "$root/$lib/libpalvix.so.$version" | awk '$2 == 
   fail "exported functions: $exported"
 
 grep -qx "prefix=/usr/local" "$root/$lib/pkgconfig/palvix.pc" || fail "palvix.pc does not name the prefix"
+# The installed tool depends on the installed library and carries no path
+# back into the build tree: with the library's folder on the loader's path it
+# finds that library, and works with it.
+! objdump -p "$root/bin/palvix" | grep -qE 'RPATH|RUNPATH' || fail "the installed palvix keeps a run path"
+objdump -p "$root/bin/palvix" | grep -qE 'NEEDED +libpalvix\.so\.1$' || fail "the installed palvix does not need libpalvix.so.1"
+loaded=$(LD_LIBRARY_PATH=$root/$lib ldd "$root/bin/palvix" | awk '$1 == "libpalvix.so.1" { print $3 }')
+[ "$loaded" = "$root/$lib/libpalvix.so.1" ] || fail "the installed palvix loads '$loaded'"
+export LD_LIBRARY_PATH=$root/$lib
 [ "$("$root/bin/palvix" --version)" = "palvix $version" ] || fail "installed palvix --version"
+"$root/bin/palvix" text "STAGED" -o "$stage/staged.bmp" >/dev/null || fail "installed palvix text"
+[ "$(head -c 2 "$stage/staged.bmp")" = BM ] || fail "installed palvix wrote no bitmap"
 echo "installed under $root"

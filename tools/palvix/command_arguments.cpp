@@ -4,7 +4,18 @@
 
 #include "number_text.h"
 #include "options.h"
-#include "reader/scan_reader.h"
+
+namespace {
+
+// The longest port name the tool takes, as InitRead's reader holds it: a
+// device path of 259 characters on Linux, 15 on Windows.
+#ifdef _WIN32
+constexpr std::size_t kMaxPortName = 15;
+#else
+constexpr std::size_t kMaxPortName = 259;
+#endif
+
+}  // namespace
 
 std::string ArgumentCursor::TakeName() {
     std::string argument = arguments_[next_++];
@@ -45,9 +56,9 @@ bool CheckPortName(const std::string& port, const char* command, std::string* er
         *error = std::string(command) + " needs --port DEVICE";
         return false;
     }
-    if (port.size() >= sizeof ScanReader::portName) {
+    if (port.size() > kMaxPortName) {
         *error = "the port name is too long: " + std::to_string(port.size()) +
-                 " characters, the most is " + std::to_string(sizeof ScanReader::portName - 1);
+                 " characters, the most is " + std::to_string(kMaxPortName);
         return false;
     }
     return true;

@@ -3,12 +3,14 @@
 palvix::Status EncodeGrid(const uint8_t* data, int32_t length, char level, ModuleGrid* grid) {
     auto symbol = palvix::Symbol::Encode(data, static_cast<std::size_t>(length), level);
     if (!symbol) return symbol.status();
-    *grid = GridOf(*symbol);
+    *grid = GridOf(std::move(symbol).value());
     return palvix::Status::kOk;
 }
 
-ModuleGrid GridOf(const palvix::Symbol& symbol) {
+ModuleGrid GridOf(palvix::Symbol&& made) {
     ModuleGrid grid;
+    grid.symbol = std::make_shared<const palvix::Symbol>(std::move(made));
+    const palvix::Symbol& symbol = *grid.symbol;
     grid.width = symbol.Width();
     grid.height = symbol.Height();
     grid.version = symbol.Version();

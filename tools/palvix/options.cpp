@@ -197,18 +197,6 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// The ECCLevel setting for a level as given: a letter or the setting itself.
-std::optional<int> LevelSettingNamed(const std::string& value) {
-    static const struct {
-        const char* name;
-        int setting;
-    } kLevels[] = {{"L", 7}, {"M", 15}, {"Q", 25}, {"H", 30},
-                   {"7", 7}, {"15", 15}, {"25", 25}, {"30", 30}};
-    for (const auto& level : kLevels)
-        if (Upper(value) == level.name) return level.setting;
-    return std::nullopt;
-}
-
 // Every type by the name -t takes (any case), in the order --help lists them.
 const struct {
     const char* name;
@@ -331,9 +319,9 @@ const std::vector<OptionSpec>& OptionTable() {
          }},
         {'l', {"--level", "--ecc"},
          [](Options& o, const std::string& v, std::string* error) {
-             o.ecc = LevelSettingNamed(v);
-             if (!o.ecc) *error = "option '--level' takes L, M, Q or H (or 7, 15, 25 or 30), not '" + v + "'";
-             return o.ecc.has_value();
+             o.level = LevelNamed(v);
+             if (!o.level) *error = std::string("option '--level' takes ") + kLevelChoices + ", not '" + v + "'";
+             return o.level.has_value();
          }},
         {'m', {"--margin"},
          [](Options& o, const std::string& v, std::string* error) {
@@ -629,7 +617,16 @@ bool CheckSymbolChoices(const Options& options, std::string* error) {
 
 }  // namespace
 
-std::optional<int> LevelSetting(const std::string& value) { return LevelSettingNamed(value); }
+std::optional<char> LevelNamed(const std::string& value) {
+    static const struct {
+        const char* name;
+        char level;
+    } kLevels[] = {{"L", 'L'}, {"M", 'M'}, {"Q", 'Q'}, {"H", 'H'},
+                   {"7", 'L'}, {"15", 'M'}, {"25", 'Q'}, {"30", 'H'}};
+    for (const auto& level : kLevels)
+        if (Upper(value) == level.name) return level.level;
+    return std::nullopt;
+}
 
 // What a first argument that names no command most likely meant.
 std::string MissingCommand(const std::string& first) {

@@ -11,6 +11,7 @@
 #include "module_grid.h"
 #include "palvix.hpp"
 #include "print_size.h"
+#include "symbol_report.h"
 
 namespace {
 
@@ -60,40 +61,6 @@ bool GatherBytes(const Options& options, std::string* bytes, std::string* error)
     return true;
 }
 
-const char* ModeName(int mode) {
-    switch (mode) {
-        case PALVIX_MODE_NUMERIC: return "numeric";
-        case PALVIX_MODE_ALPHANUMERIC: return "alphanumeric";
-        case PALVIX_MODE_KANJI: return "kanji";
-        default: return "byte";
-    }
-}
-
-const char* KindName(PalvixKind kind) {
-    switch (kind) {
-        case PALVIX_KIND_MICRO_QR: return "Micro QR";
-        case PALVIX_KIND_RMQR: return "rMQR";
-        default: return "QR";
-    }
-}
-
-// The same lines as the exports' symbol gets from --info, and its place in
-// a sequence.
-void PrintInfo(const palvix::Symbol& symbol, std::FILE* out) {
-    std::fprintf(out, "kind:      %s\n", KindName(symbol.Kind()));
-    std::fprintf(out, "version:   %s (%d x %d modules)\n", symbol.VersionName().c_str(), symbol.Width(), symbol.Height());
-    std::fprintf(out, "level:     %c\n", symbol.Level());
-    std::fprintf(out, "mask:      %d\n", symbol.Mask());
-    std::string segments;
-    for (const palvix::Segment& segment : symbol.Segments()) {
-        segments += segments.empty() ? " " : ", ";
-        segments += std::string(ModeName(segment.mode)) + " " + std::to_string(segment.characters);
-    }
-    std::fprintf(out, "segments: %s\n", segments.c_str());
-    if (auto place = symbol.Sequence())
-        std::fprintf(out, "sequence:  %d of %d, parity 0x%02X\n", place->position + 1, place->total, place->parity);
-}
-
 // NAME-01.EXT for the first of a sequence, as qrencode names them.
 std::string SequencePath(const std::string& path, int position) {
     char number[16];
@@ -134,9 +101,10 @@ int RunEncodeWithSymbolOptions(const Options& options, char level, int scale) {
     if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
     std::FILE* report = toStandardOutput ? stderr : stdout;
     SymbolData data{reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size())};
-    for (const palvix::Symbol& symbol : *made) {
+    for (palvix::Symbol& madeSymbol : *made) {
         std::string drawn;
-        ModuleGrid grid = GridOf(symbol);
+        ModuleGrid grid = GridOf(std::move(madeSymbol));
+        const palvix::Symbol& symbol = *grid.symbol;
         DrawStyle style;
         if (!StyleOf(options, grid.LongerSide(), QuietZoneOf(options, symbol.Kind()), scale, symbol.Level(), &style,
                      &error))
@@ -146,7 +114,7 @@ int RunEncodeWithSymbolOptions(const Options& options, char level, int scale) {
                                               : options.outputPath;
         if (!WriteOutputFile(path, drawn, &error)) return Fail(error, 1);
         if (!toStandardOutput) std::printf("%s\n", path.c_str());
-        if (options.info) PrintInfo(symbol, report);
+        if (options.info) PrintSymbolInfo(symbol, report, false);
     }
     return 0;
 }

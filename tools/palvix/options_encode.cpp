@@ -1,7 +1,6 @@
 #include "options_encode.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "command_arguments.h"
 #include "file_access.h"
 #include "module_grid.h"
+#include "number_text.h"
 #include "palvix.hpp"
 #include "print_size.h"
 #include "symbol_report.h"
@@ -24,9 +24,12 @@ palvix::Options OptionsOf(const SymbolChoices& symbol, char level) {
     if (symbol.micro) options.Kind(PALVIX_KIND_MICRO_QR);
     if (symbol.rmqr) options.Kind(PALVIX_KIND_RMQR);
     if (!symbol.rmqrSize.empty()) {  // HxW, checked by the parser
+        // A number past int32_t is -1, which the library refuses as any size it has not.
+        auto modules = [](const std::string& digits) {
+            return static_cast<int32_t>(WholeNumber(digits, 0, 2147483647L).value_or(-1));
+        };
         std::size_t x = symbol.rmqrSize.find_first_of("xX");
-        options.RmqrSize(std::atoi(symbol.rmqrSize.substr(0, x).c_str()),
-                         std::atoi(symbol.rmqrSize.substr(x + 1).c_str()));
+        options.RmqrSize(modules(symbol.rmqrSize.substr(0, x)), modules(symbol.rmqrSize.substr(x + 1)));
     }
     if (symbol.version) options.Versions(*symbol.version, symbol.strictVersion || symbol.structured ? *symbol.version : 40);
     if (symbol.eightBit) options.Segmentation(PALVIX_SEGMENTATION_BYTES);

@@ -13,8 +13,6 @@ ModuleGrid GridOf(palvix::Symbol&& made) {
     const palvix::Symbol& symbol = *grid.symbol;
     grid.width = symbol.Width();
     grid.height = symbol.Height();
-    grid.version = symbol.Version();
-    grid.mask = symbol.Mask();
     grid.modules.resize(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height));
     for (int y = 0; y < grid.height; ++y)
         for (int x = 0; x < grid.width; ++x)

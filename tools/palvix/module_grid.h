@@ -11,8 +11,6 @@
 struct ModuleGrid {
     int width = 0;   // in modules; rMQR symbols are wider than high
     int height = 0;
-    int version = 0;
-    int mask = 0;
     std::vector<uint8_t> modules;  // width * height, row-major from the top left, 1 dark
     std::shared_ptr<const palvix::Symbol> symbol;  // the library's, for its bitmap and --info
 

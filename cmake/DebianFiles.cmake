@@ -42,6 +42,18 @@ endforeach()
 set(PALVIX_DEBIAN_SYMBOLS ${debian_out}/symbols)
 file(CONFIGURE OUTPUT ${PALVIX_DEBIAN_SYMBOLS} CONTENT "${symbols_text}" @ONLY)
 
+# dpkg-shlibdeps knows a library of a package being built by the DEBIAN
+# folder above it, and reads that folder's symbols file. This folder stands
+# for the runtime package: the built library under its soname, and the
+# symbols file above. So the tool's package (and any other built here that
+# links the library) depends on the runtime package through the symbols file,
+# as on any library Debian packages.
+set(PALVIX_DEBIAN_RUNTIME_LIBDIR ${debian_out}/runtime-root/${CMAKE_INSTALL_LIBDIR})
+file(MAKE_DIRECTORY ${debian_out}/runtime-root/DEBIAN ${PALVIX_DEBIAN_RUNTIME_LIBDIR})
+file(CONFIGURE OUTPUT ${debian_out}/runtime-root/DEBIAN/symbols CONTENT "${symbols_text}" @ONLY)
+file(CREATE_LINK ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/libpalvix.so.${PROJECT_VERSION_MAJOR}
+     ${PALVIX_DEBIAN_RUNTIME_LIBDIR}/libpalvix.so.${PROJECT_VERSION_MAJOR} SYMBOLIC)
+
 # component:package
 set(debian_components runtime:${PALVIX_RUNTIME_PACKAGE} dev:libpalvix-dev tool:palvix)
 if(PALVIX_PYTHON_PACKAGE)

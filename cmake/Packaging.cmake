@@ -80,14 +80,13 @@ install(TARGETS palvix_cli RUNTIME DESTINATION ${palvix_bin_dir} COMPONENT ${com
 
 # --- Documentation and the sample settings file -----------------------------
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
-install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
 if(WIN32)
-  # What a user of the zip opens in Notepad (whose versions before Windows 10
-  # 1809 show a file of bare line feeds as one line) has Windows line ends;
-  # the header, the .def file and the docs are for compilers, linkers and
-  # editors, which read either.
+  # What a user of the zip opens has Windows line ends: README.txt, LICENSE
+  # and Tessival.ini in Notepad (whose versions before Windows 10 1809 show a
+  # file of bare line feeds as one line), the guides and examples also in the
+  # VB6 and VBA editors, which take a file of bare line feeds for one line.
+  # The header and the .def file are for compilers and linkers, which read
+  # either, and stay as they are.
   function(palvix_crlf_copy source target)
     file(READ ${source} text)
     file(CONFIGURE OUTPUT ${target} CONTENT "${text}" @ONLY NEWLINE_STYLE CRLF)
@@ -97,10 +96,18 @@ if(WIN32)
   palvix_crlf_copy(${PALVIX_PACKAGING_DIR}/Tessival.ini ${crlf_dir}/Tessival.ini)
   palvix_crlf_copy(${PALVIX_PACKAGING_DIR}/windows/README.txt ${crlf_dir}/README.txt)
   palvix_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${crlf_dir}/LICENSE)
+  file(GLOB_RECURSE palvix_docs RELATIVE ${PROJECT_SOURCE_DIR}/docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*)
+  foreach(doc IN LISTS palvix_docs)
+    palvix_crlf_copy(${PROJECT_SOURCE_DIR}/docs/${doc} ${crlf_dir}/docs/${doc})
+  endforeach()
+  palvix_crlf_copy(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${crlf_dir}/docs/CHANGELOG.md)
+  install(DIRECTORY ${crlf_dir}/docs/ DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
   install(FILES ${crlf_dir}/Tessival.ini DESTINATION ${palvix_sample_dir} COMPONENT ${component_dev})
   # What a user of the zip reads first, at its top.
   install(FILES ${crlf_dir}/README.txt ${crlf_dir}/LICENSE DESTINATION . COMPONENT common)
 else()
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
+  install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${palvix_doc_dir} COMPONENT ${component_dev})
   install(FILES ${PALVIX_PACKAGING_DIR}/Tessival.ini DESTINATION ${palvix_sample_dir}
           COMPONENT ${component_dev})
   include(${PROJECT_SOURCE_DIR}/cmake/DebianFiles.cmake)
@@ -220,8 +227,10 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/palvix")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # Dependencies from the binaries themselves (libc, libstdc++, libpng).
+  # Dependencies from the binaries themselves (libc, libstdc++, libpng, and
+  # for the tool the runtime package: see DebianFiles.cmake).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PALVIX_DEBIAN_RUNTIME_LIBDIR})
 
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${PALVIX_RUNTIME_PACKAGE})
   # The library packages of several architectures install side by side

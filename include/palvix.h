@@ -152,6 +152,15 @@ int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
  * exit. */
 int32_t PALVIX_CALL CloseRead(void);
 
+/* The [QR] settings that EnQrText, Palvix and MakeQrCode use now, as read
+ * from Tessival.ini when the library loaded or by the last SetQrConFile: to
+ * *level the letter ECCLevel names ('L' for 7, 'Q' for 25, 'H' for 30, 'M'
+ * for 15 and for any other value or none), to *scale the Scale read (1 when
+ * there is none, 0 for one that is no number; the encoding functions write no
+ * bitmap below 1). For a program that makes its symbols with the functions
+ * below and honours the same settings file. A NULL pointer is skipped. */
+void PALVIX_CALL palvix_qr_settings(char* level, int32_t* scale);
+
 #ifndef _WIN32
 /* The byte length of a result string (0 for NULL). */
 uint32_t PalvixStringLength(PalvixString result);

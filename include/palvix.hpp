@@ -275,6 +275,17 @@ private:
     std::shared_ptr<PalvixSymbols> list_;
 };
 
+// Printing at a printer's resolution: the whole dots per module with which
+// a symbol of side modules (for rMQR its width, the longer side) and margin
+// light modules on every side fit lengthMm at dpi dots per inch; nothing when
+// not even one dot fits, or an argument is out of palvix_dots_per_module's
+// range.
+inline std::optional<int> DotsPerModule(int side, int margin, int dpi, double lengthMm) {
+    int32_t dots = palvix_dots_per_module(side, margin, dpi, lengthMm);
+    if (dots < 1) return std::nullopt;
+    return dots;
+}
+
 // Scanner readers: palvix_reader_open with the events going to a
 // std::function on the reader's own thread.
 //

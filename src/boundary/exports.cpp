@@ -58,6 +58,21 @@ int32_t PALVIX_CALL SetQrConFile(const char* path) {
     }
 }
 
+void PALVIX_CALL palvix_qr_settings(char* level, int32_t* scale) {
+    // Indexed by EccLevel: M, L, Q, H.
+    static constexpr char kLetters[] = {'M', 'L', 'Q', 'H'};
+    try {
+        platform::LockGuard guard(encoderLock);
+        const QrEncoder& encoder = TheEncoder();
+        if (level != nullptr) *level = kLetters[EccLevelFromSetting(encoder.eccSetting)];
+        if (scale != nullptr) *scale = encoder.scale;
+    } catch (...) {
+        // The lock could not be had: the defaults, as for a missing file.
+        if (level != nullptr) *level = 'M';
+        if (scale != nullptr) *scale = 1;
+    }
+}
+
 int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder) {
     try {
         return TheReader().InitRead(window, folder);

@@ -64,4 +64,18 @@ TEST(CppWrapper, SymbolsMove) {
     EXPECT_EQ(symbol.Side(), 0);  // NOLINT(bugprone-use-after-move): what is left is empty
 }
 
+// DotsPerModule is palvix_dots_per_module with "none fits" as no value: a
+// symbol of 21 modules and its quiet zone take 10 dots a module in one inch
+// at 300 dpi and 5 in 20 mm at 203 dpi (159 dots for 29 modules),
+// 2.4 mm holds no dot per module, and a side of 0 is out of range.
+TEST(CppWrapper, DotsPerModuleIsNoneWhenNothingFits) {
+    auto symbol = palvix::Symbol::Encode("HELLO", 'M');
+    ASSERT_TRUE(symbol);
+    ASSERT_EQ(symbol->Width(), 21);
+    EXPECT_EQ(palvix::DotsPerModule(symbol->Width(), 4, 300, 25.4), std::optional<int>(10));
+    EXPECT_EQ(palvix::DotsPerModule(21, 4, 203, 20.0), std::optional<int>(5));
+    EXPECT_EQ(palvix::DotsPerModule(21, 4, 300, 2.4), std::nullopt);
+    EXPECT_EQ(palvix::DotsPerModule(0, 4, 300, 25.4), std::nullopt);
+}
+
 }  // namespace

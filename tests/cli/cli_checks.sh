@@ -31,7 +31,7 @@ text x -t PNG -o /dev/full|1|cannot write /dev/full: the disk is full
 text x -o $(printf 'p%.0s' {1..260})|1|: the name is too long
 text x --config missing.ini|1|the settings file: cannot read the file missing.ini: no such file or folder
 text x --config folder|1|the settings file: cannot read the file folder: it is a folder
-text x --config scale0.ini|1|the settings file gives Scale=0, not 1 to 100 pixels per module; give -s
+text x --config scale0.ini|1|the settings file's Scale reads as 0, not 1 to 100 pixels per module; give -s
 text x --config scale0.ini -s 2 -o s2.bmp|0|
 text x --margin -1|2|option '--margin' takes 0 to 100 modules, not '-1'
 text x -m101|2|option '--margin' takes 0 to 100 modules, not '101'

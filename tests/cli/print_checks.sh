@@ -246,6 +246,17 @@ expected="1d286b040031413200 1d286b0300314306 1d286b0300314532 1d286b08003150304
 # TSPL: QRCODE x,y,ECC Level,cell width,mode,rotation,[model,mask,]"content".
 [ "$("$palvix" text 'say "hi"' -t TSPL-NATIVE -s 5 -l H | tr -d '\r')" = "$(printf 'CLS\nQRCODE 20,20,H,5,A,0,M2,S7,"say \\["]hi\\["]"\nPRINT 1')" ] ||
   fail "TSPL-NATIVE: $("$palvix" text 'say "hi"' -t TSPL-NATIVE -s 5 -l H)"
+# TSPL's BITMAP data: a 0 bit is a printed dot and a 1 bit none, the most
+# significant bit leftmost (the reverse of ESC/POS and ZPL, which print the 1
+# bits). A version 1 symbol at one dot per module behind its 4-module quiet
+# zone is 29 dots, 4 bytes a row: row 0 is quiet zone, all 1 bits; in row 4
+# dots 0-3 are quiet zone and dots 4-7 the finder pattern's dark top edge.
+"$palvix" text RULE -t TSPL -s 1 -m 4 -o rule.tspl >/dev/null || fail "-t TSPL"
+head=$(printf 'CLS\r\nBITMAP 0,0,4,29,0,' | tee rule.head | wc -c)
+cmp -s -n "$head" rule.head rule.tspl || fail "TSPL BITMAP header: $(head -c 40 rule.tspl)"
+tspl_row() { od -An -tx1 -j $((head + 4 * $1)) -N 4 rule.tspl | tr -d ' \n'; }
+[ "$(tspl_row 0)" = ffffffff ] || fail "TSPL quiet zone row is $(tspl_row 0), not blank (1 bits)"
+[ "$(tspl_row 4 | cut -c1-2)" = f0 ] || fail "TSPL finder row starts $(tspl_row 4), not 1111 0000 (printed = 0)"
 # The native commands carry the data as it is: the printer makes a symbol a
 # decoder reads as the same bytes (here: the 8-bit count and data of ESC/POS).
 printf 'caf\xc3\xa9 \x01' >bytes.bin

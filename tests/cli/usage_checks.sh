@@ -25,7 +25,7 @@ expect_failures "$palvix" <<'TABLE'
 --port /dev/null text x|2|missing command: did you mean 'palvix send ...' or 'palvix listen ...'
 Hello|2|unknown command 'Hello': did you mean 'palvix text Hello'?
 --bogus|2|unknown option '--bogus' and no command
-text x --config abc.ini|1|the settings file gives Scale=abc, not 1 to 100 pixels per module
+text x --config abc.ini|1|the settings file's Scale reads as 0, not 1 to 100 pixels per module
 pack --text note.txt --image image.bin --other other.bin -o p.bmp|1|the part --other other.bin (500 bytes) does not fit: the parts may total 7080 bytes, and 7007 come before it
 pack --image image.bin --other image.bin -o p.bmp|1|the part --other image.bin (7000 bytes) does not fit: the parts may total 7080 bytes, and 7000 come before it
 pack --image image.bin --other image.bin -o p.bmp|1|nothing written; --allow-partial makes the payload without it

@@ -5,7 +5,8 @@
 # and Multi-Arch: same (as libpalvix-dev); libpalvix-dev the header, the .so link, the
 # CMake package, the pkg-config file and the guides; palvix the tool and its
 # man page. Each carries the machine-readable copyright file and a changelog,
-# its binaries are stripped, its dependencies come from the binaries, lintian
+# its binaries are stripped, its dependencies come from the binaries (the
+# tool's on libpalvix1 through the symbols file), lintian
 # finds no error and no warning beyond those named in
 # packaging/debian/lintian.md. A consumer builds against the unpacked
 # packages, and they install, run and purge cleanly in a private dpkg root
@@ -46,6 +47,11 @@ for package in "$runtime" palvix; do
   done
 done
 [[ $(dpkg-deb -f "$(deb palvix)" Depends) == *libpng* ]] || fail "palvix does not depend on libpng"
+# The tool links the shared library, and depends on its package as
+# dpkg-shlibdeps reads the symbols file: the version of the newest function
+# it calls, or later.
+tool_depends=$(dpkg-deb -f "$(deb palvix)" Depends | tr ',' '\n' | sed 's/^ *//' | grep "^$runtime " || true)
+[ "$tool_depends" = "$runtime (>= $version)" ] || fail "palvix's dependency on the library: '$tool_depends'"
 control=$(dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -tf - | sort | tr '\n' ' ')
 [ "$control" = "./control ./md5sums ./shlibs ./symbols ./triggers " ] || fail "$runtime control files: $control"
 dpkg-deb --ctrl-tarfile "$(deb "$runtime")" | tar -xOf - ./triggers | grep -qx "activate-noawait ldconfig" ||
@@ -128,8 +134,12 @@ dpkg_private() {
 }
 dpkg_private -i "$(deb "$runtime")" "$(deb libpalvix-dev)" "$(deb palvix)" "$python_deb"
 [ -x "$root/usr/bin/palvix" ] || fail "dpkg -i installed no palvix"
-(cd "$work" && "$root/usr/bin/palvix" text "FROM THE PACKAGE" -t PNG -s 4 -o package.png >/dev/null) ||
-  fail "the installed palvix failed"
+# The installed tool on the installed library (the private root has no
+# loader cache of its own: its library folder is named to the loader).
+loaded=$(LD_LIBRARY_PATH=$root/usr/$libdir ldd "$root/usr/bin/palvix" | awk '$1 == "libpalvix.so.1" { print $3 }')
+[ "$loaded" = "$root/usr/$libdir/libpalvix.so.1" ] || fail "the installed palvix loads '$loaded'"
+(cd "$work" && LD_LIBRARY_PATH=$root/usr/$libdir "$root/usr/bin/palvix" text "FROM THE PACKAGE" -t PNG -s 4 \
+  -o package.png >/dev/null) || fail "the installed palvix failed"
 [ "$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable "$work/package.png")" = "FROM THE PACKAGE" ] ||
   fail "the installed palvix's PNG does not read back"
 path=$(LD_LIBRARY_PATH=$root/usr/$libdir "$work/consumer/example_host" "INSTALLED" 0) ||

@@ -27,9 +27,19 @@ expect_files "$root" \
 soname=$(objdump -p "$root/$lib/libpalvix.so.$version" | awk '$1 == "SONAME" { print $2 }')
 [ "$soname" = libpalvix.so.1 ] || fail "soname is '$soname'"
 exported=$(nm -D --defined-only "$root/$lib/libpalvix.so.$version" | awk '$2 == "T" { print $3 }' | LC_ALL=C sort | tr '\n' ' ')
-[ "$exported" = "CloseRead EnQrText InitRead MakeQrCode Palvix PalvixFreeString PalvixStringLength SetQrConFile palvix_dots_per_module palvix_encode palvix_encode_symbols palvix_encode_with_options palvix_free palvix_options_init palvix_ports_at palvix_ports_count palvix_ports_free palvix_ports_list palvix_reader_close palvix_reader_describe palvix_reader_open palvix_reader_options_init palvix_reader_write palvix_symbol_bmp palvix_symbol_free palvix_symbol_height palvix_symbol_kind palvix_symbol_level palvix_symbol_mask palvix_symbol_module palvix_symbol_segment palvix_symbol_segment_count palvix_symbol_sequence palvix_symbol_side palvix_symbol_version palvix_symbol_version_name palvix_symbol_width palvix_symbols_at palvix_symbols_count palvix_symbols_free " ] ||
+[ "$exported" = "CloseRead EnQrText InitRead MakeQrCode Palvix PalvixFreeString PalvixStringLength SetQrConFile palvix_dots_per_module palvix_encode palvix_encode_symbols palvix_encode_with_options palvix_free palvix_options_init palvix_ports_at palvix_ports_count palvix_ports_free palvix_ports_list palvix_qr_settings palvix_reader_close palvix_reader_describe palvix_reader_open palvix_reader_options_init palvix_reader_write palvix_symbol_bmp palvix_symbol_free palvix_symbol_height palvix_symbol_kind palvix_symbol_level palvix_symbol_mask palvix_symbol_module palvix_symbol_segment palvix_symbol_segment_count palvix_symbol_sequence palvix_symbol_side palvix_symbol_version palvix_symbol_version_name palvix_symbol_width palvix_symbols_at palvix_symbols_count palvix_symbols_free " ] ||
   fail "exported functions: $exported"
 
 grep -qx "prefix=/usr/local" "$root/$lib/pkgconfig/palvix.pc" || fail "palvix.pc does not name the prefix"
+# The installed tool depends on the installed library and carries no path
+# back into the build tree: with the library's folder on the loader's path it
+# finds that library, and works with it.
+! objdump -p "$root/bin/palvix" | grep -qE 'RPATH|RUNPATH' || fail "the installed palvix keeps a run path"
+objdump -p "$root/bin/palvix" | grep -qE 'NEEDED +libpalvix\.so\.1$' || fail "the installed palvix does not need libpalvix.so.1"
+loaded=$(LD_LIBRARY_PATH=$root/$lib ldd "$root/bin/palvix" | awk '$1 == "libpalvix.so.1" { print $3 }')
+[ "$loaded" = "$root/$lib/libpalvix.so.1" ] || fail "the installed palvix loads '$loaded'"
+export LD_LIBRARY_PATH=$root/$lib
 [ "$("$root/bin/palvix" --version)" = "palvix $version" ] || fail "installed palvix --version"
+"$root/bin/palvix" text "STAGED" -o "$stage/staged.bmp" >/dev/null || fail "installed palvix text"
+[ "$(head -c 2 "$stage/staged.bmp")" = BM ] || fail "installed palvix wrote no bitmap"
 echo "installed under $root"

@@ -151,8 +151,11 @@ expect_files "$top" palvix.h palvix.hpp Tessival.ini README.txt LICENSE docs/CHA
   docs/payload.md docs/examples/c/example_host.c
 grep -q "Copyright (c) 2026 the Palvix developers" "$top/LICENSE" || fail "LICENSE names no copyright"
 grep -q "EnQrText" "$top/README.txt" || fail "README.txt shows no first lines of a host program"
-# What a user opens in Notepad has Windows line ends on every line.
-for file in README.txt LICENSE Tessival.ini; do
+# What a user opens in Notepad or the VB6 and VBA editors (the guides and
+# the examples) has Windows line ends on every line.
+docs=$(cd "$top" && find docs -type f | sort)
+[ -n "$docs" ] || fail "no docs in the zip"
+for file in README.txt LICENSE Tessival.ini $docs; do
   lf_only=$(grep -c -v $'\r$' "$top/$file" || true)
   [ "$lf_only" = 0 ] || fail "$file has $lf_only line(s) without CRLF"
 done

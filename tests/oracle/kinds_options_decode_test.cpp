@@ -23,17 +23,6 @@ struct SymbolFree {
 };
 using SymbolPtr = std::unique_ptr<PalvixSymbol, SymbolFree>;
 
-oracle::ModuleRows RowsOf(const PalvixSymbol* symbol) {
-    oracle::ModuleRows rows;
-    for (int32_t y = 0; y < palvix_symbol_height(symbol); ++y) {
-        std::string row;
-        for (int32_t x = 0; x < palvix_symbol_width(symbol); ++x)
-            row += palvix_symbol_module(symbol, x, y) ? '1' : '0';
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The rMQR sizes as zxing names them, in the order of their version numbers
 // 1 to 32 (ISO/IEC 23941 Table 1, by height and then width).
 std::vector<std::string> RmqrNames() {
@@ -143,7 +132,7 @@ TEST(KindsOptionsDecode, EveryVersionAndLevelAndOptionReadsBackAsAsked) {
         PalvixSymbol* symbol = nullptr;
         ASSERT_EQ(palvix_encode_with_options(c.input.data(), c.input.size(), &c.options, &symbol), PALVIX_OK) << c.name;
         symbols.emplace_back(symbol);
-        grids.push_back(RowsOf(symbol));
+        grids.push_back(oracle::RowsOf(symbol));
     }
     auto read = oracle::ReadWithZxingWasm(grids);
     ASSERT_EQ(read.size(), cases.size());

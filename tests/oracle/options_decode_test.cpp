@@ -42,17 +42,6 @@ ListPtr EncodeList(const std::string& input, const PalvixOptions& options) {
     return ListPtr(list);
 }
 
-oracle::ModuleRows RowsOf(const PalvixSymbol* symbol) {
-    oracle::ModuleRows rows;
-    for (int32_t y = 0; y < palvix_symbol_height(symbol); ++y) {
-        std::string row;
-        for (int32_t x = 0; x < palvix_symbol_width(symbol); ++x)
-            row += palvix_symbol_module(symbol, x, y) ? '1' : '0';
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 const std::string kUtf8 = "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln, \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0";
 const std::string kShiftJis = "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8e\x9a";  // 日本語の文字
 
@@ -112,7 +101,7 @@ TEST(OptionsDecode, EveryOptionReadsBackAsAsked) {
         lists.push_back(EncodeList(c.input, options.back()));
         ASSERT_NE(lists.back(), nullptr) << c.name;
         ASSERT_EQ(palvix_symbols_count(lists.back().get()), 1) << c.name;
-        grids.push_back(RowsOf(palvix_symbols_at(lists.back().get(), 0)));
+        grids.push_back(oracle::RowsOf(palvix_symbols_at(lists.back().get(), 0)));
     }
     auto read = oracle::ReadWithZxingWasm(grids);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -176,7 +165,7 @@ TEST(OptionsDecode, StructuredAppendReadsBackAsItsSequence) {
         if (c.symbols != 0) { EXPECT_EQ(count, c.symbols); }
         EXPECT_GT(count, 1);
         std::vector<oracle::ModuleRows> grids;
-        for (int32_t k = 0; k < count; ++k) grids.push_back(RowsOf(palvix_symbols_at(list.get(), k)));
+        for (int32_t k = 0; k < count; ++k) grids.push_back(oracle::RowsOf(palvix_symbols_at(list.get(), k)));
         auto read = oracle::ReadWithZxingWasm(grids);
         uint8_t parity = 0;
         for (char ch : c.input) parity ^= static_cast<uint8_t>(ch);

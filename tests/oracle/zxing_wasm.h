@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "palvix.h"
+
 namespace oracle {
 
 // One symbol as zxing read it.
@@ -26,6 +28,18 @@ struct ZxingSymbol {
 // A module grid: one string per row, '1' dark and '0' light, width may differ
 // from height. The reader draws it with a quiet zone of four modules.
 using ModuleRows = std::vector<std::string>;
+
+// The grid of a symbol made by the in-memory functions.
+inline ModuleRows RowsOf(const PalvixSymbol* symbol) {
+    ModuleRows rows;
+    for (int32_t y = 0; y < palvix_symbol_height(symbol); ++y) {
+        std::string row;
+        for (int32_t x = 0; x < palvix_symbol_width(symbol); ++x)
+            row += palvix_symbol_module(symbol, x, y) ? '1' : '0';
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 // Reads every grid in one run of the decoder and gives, per grid, the symbols
 // found (none when it read nothing). Fails the calling test when the decoder

@@ -18,7 +18,6 @@
 
 #include "batch_input.h"
 #include "command_arguments.h"
-#include "encoder/symbol_encoder.h"
 #include "file_access.h"
 #include "module_grid.h"
 #include "name_template.h"
@@ -45,7 +44,7 @@ struct BatchPlan {
     const Options* options = nullptr;
     int dataIndex = 0;
     int levelIndex = -1;  // -1: every record at the level of -l
-    int eccSetting = 15;
+    char level = 'M';
     int scale = 1;
     NameTemplate names;
 };
@@ -63,17 +62,16 @@ std::string FieldOf(const Record& record, int index) {
 Outcome MakeOne(const Record& record, const BatchPlan& plan) {
     const Options& options = *plan.options;
     Outcome outcome;
-    int setting = plan.eccSetting;
+    char level = plan.level;
     std::string levelText = FieldOf(record, plan.levelIndex);
     if (plan.levelIndex >= 0 && !levelText.empty()) {
-        auto level = LevelSetting(levelText);
-        if (!level) {
-            outcome.error = "the level '" + levelText + "' is not L, M, Q or H (or 7, 15, 25 or 30)";
+        auto named = LevelNamed(levelText);
+        if (!named) {
+            outcome.error = "the level '" + levelText + "' is not " + kLevelChoices;
             return outcome;
         }
-        setting = *level;
+        level = *named;
     }
-    int32_t level = EccLevelFromSetting(setting);
     std::string data = FieldOf(record, plan.dataIndex);
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
     int32_t length = static_cast<int32_t>(data.size());
@@ -82,9 +80,9 @@ Outcome MakeOne(const Record& record, const BatchPlan& plan) {
         return outcome;
     }
     ModuleGrid grid;
-    palvix::Status status = EncodeGrid(bytes, length, LevelName(level)[0], &grid);
+    palvix::Status status = EncodeGrid(bytes, length, level, &grid);
     if (status != palvix::Status::kOk) {
-        outcome.error = ExplainFailure(status, bytes, std::min<int32_t>(length, kMaxInputBytes), level, data.size(), "the data");
+        outcome.error = ExplainFailure(status, bytes, length, level, data.size(), "the data");
         return outcome;
     }
     DrawStyle style;
@@ -94,7 +92,7 @@ Outcome MakeOne(const Record& record, const BatchPlan& plan) {
     style.dpi = options.dpi.value_or(0);
     style.foreground = options.foreground;
     style.background = options.background;
-    style.level = LevelName(level)[0];
+    style.level = level;
     std::string name, drawn;
     if ((options.lengthMm && !DotsPerModuleForLength(options, grid.LongerSide(), style.margin, &style.scale, &outcome.error)) ||
         !plan.names.Expand(record, &name, &outcome.error) ||
@@ -235,7 +233,7 @@ bool PlanColumns(const Options& options, const std::vector<std::string>& header,
 
 }  // namespace
 
-int RunBatch(const Options& options, int eccSetting, int scale) {
+int RunBatch(const Options& options, char level, int scale) {
     std::FILE* file = options.inputPath == "-" ? stdin : std::fopen(options.inputPath.c_str(), "rb");
     if (file == nullptr) return Fail("cannot read the file " + options.inputPath + ": " + DescribeError(errno), 1);
     RecordReader reader(file, options.csv);
@@ -244,7 +242,7 @@ int RunBatch(const Options& options, int eccSetting, int scale) {
     if (options.csv && reader.Next(&record)) header = record.fields;
     BatchPlan plan;
     plan.options = &options;
-    plan.eccSetting = eccSetting;
+    plan.level = level;
     plan.scale = scale;
     std::string error;
     if (!PlanColumns(options, header, &plan, &error)) {

@@ -1,10 +1,21 @@
 #include "command_arguments.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "number_text.h"
 #include "options.h"
-#include "reader/scan_reader.h"
+
+namespace {
+
+// The longest port name the tool takes, as InitRead's reader holds it: a
+// device path of 259 characters on Linux, 15 on Windows.
+#ifdef _WIN32
+constexpr std::size_t kMaxPortName = 15;
+#else
+constexpr std::size_t kMaxPortName = 259;
+#endif
+
+}  // namespace
 
 std::string ArgumentCursor::TakeName() {
     std::string argument = arguments_[next_++];
@@ -30,27 +41,13 @@ bool ArgumentCursor::TakeValue(const std::string& name, std::string* value, std:
     return true;
 }
 
-bool ParseNumber(const std::string& name, const std::string& value, long low, long high,
-                 const char* unit, long* number, std::string* error) {
-    char* end = nullptr;
-    long parsed = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || parsed < low || parsed > high) {
-        *error = "option '" + name + "' takes " + std::to_string(low) + " to " + std::to_string(high) +
-                 " " + unit + ", not '" + value + "'";
-        return false;
-    }
-    *number = parsed;
-    return true;
-}
-
 bool ParseBaud(const std::string& value, int32_t* baud, std::string* error) {
-    char* end = nullptr;
-    long rate = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || rate <= 0 || rate > 0x7FFFFFFF) {
+    auto rate = WholeNumber(value, 1, 0x7FFFFFFF);
+    if (!rate) {
         *error = "option '--baud' needs a line speed in bits per second, not '" + value + "'";
         return false;
     }
-    *baud = static_cast<int32_t>(rate);
+    *baud = static_cast<int32_t>(*rate);
     return true;
 }
 
@@ -59,9 +56,9 @@ bool CheckPortName(const std::string& port, const char* command, std::string* er
         *error = std::string(command) + " needs --port DEVICE";
         return false;
     }
-    if (port.size() >= sizeof ScanReader::portName) {
+    if (port.size() > kMaxPortName) {
         *error = "the port name is too long: " + std::to_string(port.size()) +
-                 " characters, the most is " + std::to_string(sizeof ScanReader::portName - 1);
+                 " characters, the most is " + std::to_string(kMaxPortName);
         return false;
     }
     return true;

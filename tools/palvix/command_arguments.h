@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "number_text.h"
+
 // Walks the arguments of one command.
 class ArgumentCursor {
 public:
@@ -22,10 +24,6 @@ private:
     std::size_t next_ = 0;
     std::optional<std::string> attached_;
 };
-
-// A whole number from low to high for option name, or false with error set.
-bool ParseNumber(const std::string& name, const std::string& value, long low, long high,
-                 const char* unit, long* number, std::string* error);
 
 // A line speed for --baud.
 bool ParseBaud(const std::string& value, int32_t* baud, std::string* error);

@@ -1,9 +1,9 @@
-// BMP: the library's own bitmap writer, so that without a margin, a
-// resolution or colours the file is byte for byte what the exports write.
+// BMP: the library's own bitmap (palvix_symbol_bmp), so that without a
+// margin, a resolution or colours the file is byte for byte what the exports
+// write. Its pixels say dark (1) or light (0); the palette gives the colours,
+// so --invert and the colours change only the palette.
 #include <cmath>
-#include <vector>
 
-#include "encoder/bitmap_writer.h"
 #include "symbol_drawing.h"
 
 namespace {
@@ -29,27 +29,22 @@ void PutPaletteEntry(char* at, const Colour& colour) {
 uint32_t PixelsPerMetre(int dpi) { return static_cast<uint32_t>(std::lround(dpi / 0.0254)); }
 
 bool DrawBmp(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes, std::string* error) {
-    int columns = style.Columns(grid), rows = style.Rows(grid);
-    BitmapLayout layout;
-    if (!PlanBitmap(columns, rows, style.scale, &layout)) {
-        *error = "a bitmap of " + std::to_string(columns) + " modules at a scale of " +
-                 std::to_string(style.scale) + " is too large for the BMP format";
+    auto bitmap = grid.symbol->Bitmap(style.scale, style.margin);
+    if (!bitmap) {
+        *error = bitmap.status() != palvix::Status::kBadArgument
+                     ? std::string("the bitmap could not be made: ") + palvix::Describe(bitmap.status())
+                     : "a bitmap of " + std::to_string(style.Columns(grid)) + " modules at a scale of " +
+                           std::to_string(style.scale) + " is too large for the BMP format";
         return false;
     }
-    std::vector<uint8_t> colours(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x)
-            colours[static_cast<std::size_t>(y) * columns + x] = style.DarkAt(grid, x, y);
-    bytes->assign(static_cast<std::size_t>(layout.fileSize), '\0');
-    RenderFramedBitmap(colours.data(), columns, rows, style.scale, 0, layout,
-                       reinterpret_cast<uint8_t*>(bytes->data()));
+    bytes->assign(reinterpret_cast<const char*>(bitmap->data()), bitmap->size());
     if (style.dpi > 0) {
         PutLittleEndian32(bytes->data() + kPixelsPerMetreX, PixelsPerMetre(style.dpi));
         PutLittleEndian32(bytes->data() + kPixelsPerMetreY, PixelsPerMetre(style.dpi));
     }
-    if (!(style.foreground == kBlack) || !(style.background == kWhite)) {
-        PutPaletteEntry(bytes->data() + kLightEntry, style.background);
-        PutPaletteEntry(bytes->data() + kDarkEntry, style.foreground);
+    if (style.invert || !(style.foreground == kBlack) || !(style.background == kWhite)) {
+        PutPaletteEntry(bytes->data() + kLightEntry, style.invert ? style.foreground : style.background);
+        PutPaletteEntry(bytes->data() + kDarkEntry, style.invert ? style.background : style.foreground);
     }
     return true;
 }

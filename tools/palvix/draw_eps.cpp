@@ -3,25 +3,12 @@
 // is one module, scaled to the module's size in points; the bounding box is
 // the symbol and its quiet zone.
 #include <cmath>
-#include <cstdio>
 
 #include "symbol_drawing.h"
 
 namespace {
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string number = text;
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.') number.pop_back();
-    return number;
-}
-
-std::string SetColour(const Colour& colour) {
-    return Number(colour.red / 255.0) + " " + Number(colour.green / 255.0) + " " +
-           Number(colour.blue / 255.0) + " setrgbcolor\n";
-}
+std::string SetColour(const Colour& colour) { return ColourFractions(colour) + " setrgbcolor\n"; }
 
 }  // namespace
 
@@ -32,19 +19,15 @@ std::string DrawEps(const ModuleGrid& grid, const DrawStyle& style) {
     std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: palvix\n%%Title: QR Code\n";
     eps += "%%BoundingBox: 0 0 " + std::to_string(static_cast<long>(std::ceil(width - 1e-9))) + " " +
            std::to_string(static_cast<long>(std::ceil(height - 1e-9))) + "\n";
-    eps += "%%HiResBoundingBox: 0 0 " + Number(width) + " " + Number(height) + "\n";
+    eps += "%%HiResBoundingBox: 0 0 " + ShortDecimal(width) + " " + ShortDecimal(height) + "\n";
     eps += "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n";
-    eps += "gsave\n" + Number(PointsPerModule(style)) + " dup scale\n";
+    eps += "gsave\n" + ShortDecimal(PointsPerModule(style)) + " dup scale\n";
     // x y run r: the run as a closed rectangle. Rows are counted from the
     // top; PostScript's y grows upwards.
     eps += "/r { exch " + n + " exch sub 1 sub 3 -1 roll exch moveto dup 0 rlineto 0 1 rlineto neg 0 rlineto closepath } bind def\n";
     if (style.background.alpha != 0) eps += SetColour(style.background) + "0 0 " + std::to_string(columns) + " " + n + " rectfill\n";
     eps += SetColour(style.foreground) + "newpath\n";
-    int onLine = 0;
-    ForEachDarkRun(grid, style, [&](int x, int y, int run) {
-        eps += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(run) + " r";
-        eps += ++onLine % 8 == 0 ? "\n" : " ";
-    });
+    eps += DarkRunsAsText(grid, style, " r");
     eps += "\nfill\ngrestore\nshowpage\n%%EOF\n";
     return eps;
 }

@@ -9,48 +9,32 @@
 
 namespace {
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string number = text;
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.') number.pop_back();
-    return number;
-}
-
-std::string FillColour(const Colour& colour) {
-    return Number(colour.red / 255.0) + " " + Number(colour.green / 255.0) + " " +
-           Number(colour.blue / 255.0) + " rg\n";
-}
+std::string FillColour(const Colour& colour) { return ColourFractions(colour) + " rg\n"; }
 
 // The page's drawing: y flipped so that rows count from the top, one unit a
 // module.
 std::string PageContent(const ModuleGrid& grid, const DrawStyle& style) {
     int columns = style.Columns(grid), rows = style.Rows(grid);
     double unit = PointsPerModule(style);
-    std::string content = "q\n" + Number(unit) + " 0 0 " + Number(-unit) + " 0 " + Number(rows * unit) + " cm\n";
+    std::string content = "q\n" + ShortDecimal(unit) + " 0 0 " + ShortDecimal(-unit) + " 0 " + ShortDecimal(rows * unit) + " cm\n";
     if (style.background.alpha != 0) {
         if (style.background.alpha != 255) content += "/Light gs\n";
         content += FillColour(style.background) + "0 0 " + std::to_string(columns) + " " + std::to_string(rows) + " re f\n";
     }
     if (style.foreground.alpha != 255) content += "/Dark gs\n";
     content += FillColour(style.foreground);
-    int onLine = 0;
-    ForEachDarkRun(grid, style, [&](int x, int y, int run) {
-        content += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(run) + " 1 re";
-        content += ++onLine % 8 == 0 ? "\n" : " ";
-    });
+    content += DarkRunsAsText(grid, style, " 1 re");
     content += "\nf\nQ\n";
     return content;
 }
 
-std::string Alpha(const Colour& colour) { return Number(colour.alpha / 255.0); }
+std::string Alpha(const Colour& colour) { return ShortDecimal(colour.alpha / 255.0); }
 
 }  // namespace
 
 std::string DrawPdf(const ModuleGrid& grid, const DrawStyle& style) {
-    std::string width = Number(style.Columns(grid) * PointsPerModule(style));
-    std::string height = Number(style.Rows(grid) * PointsPerModule(style));
+    std::string width = ShortDecimal(style.Columns(grid) * PointsPerModule(style));
+    std::string height = ShortDecimal(style.Rows(grid) * PointsPerModule(style));
     std::string content = PageContent(grid, style);
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "platform/part_file.h"
-
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 #define isatty _isatty
 #define fileno _fileno
@@ -18,6 +17,7 @@
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -57,6 +57,106 @@ void UseBinaryMode(std::FILE* file) {
     (void)file;
 #endif
 }
+
+// A name for the new file beside path, in path's folder, that no other
+// writer picks: this process's id and a count.
+std::string TemporaryBeside(const std::string& path, unsigned attempt) {
+    static unsigned made = 0;
+#ifdef _WIN32
+    std::size_t slash = path.find_last_of("/\\");
+    unsigned long process = GetCurrentProcessId();
+#else
+    std::size_t slash = path.rfind('/');
+    unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    return folder + ".palvix-" + std::to_string(process) + "-" + std::to_string(made++ + attempt) + ".tmp";
+}
+
+constexpr unsigned kNameAttempts = 16;
+
+#ifdef _WIN32
+// Writes bytes to a new file beside path and moves it over path. False with
+// the system's error code as the nearest errno value in *failure.
+bool ReplaceWhole(const std::string& path, const std::string& bytes, int* failure);
+#else
+bool WriteAll(int file, const std::string& bytes) {
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t written = write(file, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool CloseFailed(int file, bool written, int* failure) {
+    int error = errno;
+    bool closed = close(file) == 0;
+    if (written && closed) return false;
+    *failure = written ? errno : error;
+    return true;
+}
+
+// Writes bytes to a new file beside path and renames it over path: a link
+// at path is replaced, not followed. An old regular file must be one this
+// process may write, as when it is truncated in place: a read-only file is
+// refused, not replaced; its mode and owner go to the new file. In a folder
+// closed to new files, an old file that may be written is written in place.
+// False with errno's value in *failure.
+bool ReplaceWhole(const std::string& path, const std::string& bytes, int* failure) {
+    struct stat old;
+    bool exists = lstat(path.c_str(), &old) == 0;
+    bool regular = exists && S_ISREG(old.st_mode);
+    if (exists && !regular && !S_ISLNK(old.st_mode)) {
+        // A folder, a block device or a socket is nothing to replace.
+        *failure = S_ISDIR(old.st_mode) ? EISDIR : EACCES;
+        return false;
+    }
+    if ((!exists && errno != ENOENT) || (regular && access(path.c_str(), W_OK) != 0)) {
+        *failure = errno;
+        return false;
+    }
+    std::string temporary;
+    int file = -1;
+    for (unsigned attempt = 0; attempt < kNameAttempts && file < 0; ++attempt) {
+        temporary = TemporaryBeside(path, attempt);
+        file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file < 0 && errno != EEXIST) break;
+    }
+    if (file < 0) {
+        if (!regular || (errno != EACCES && errno != EPERM)) {
+            *failure = errno;
+            return false;
+        }
+        file = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (file < 0) {
+            *failure = errno;
+            return false;
+        }
+        return !CloseFailed(file, WriteAll(file, bytes), failure);
+    }
+    if (regular) {
+        // Only root may give a file away; otherwise it stays ours. The
+        // set-id bits are not carried over: these files are data.
+        if (fchown(file, old.st_uid, old.st_gid) != 0) {
+        }
+        fchmod(file, old.st_mode & 0777);
+    }
+    if (CloseFailed(file, WriteAll(file, bytes), failure) || rename(temporary.c_str(), path.c_str()) != 0) {
+        if (*failure == 0) *failure = errno;
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -168,6 +268,40 @@ int LastFileError() {
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+bool ReplaceWhole(const std::string& path, const std::string& bytes, int* failure) {
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < kNameAttempts && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = TemporaryBeside(path, attempt);
+        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        *failure = LastFileError();
+        return false;
+    }
+    DWORD written = 0;
+    bool complete = bytes.empty() ||
+                    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (complete && written != bytes.size()) {
+        SetLastError(ERROR_DISK_FULL);  // a short write without an error: no room
+        complete = false;
+    }
+    complete = CloseHandle(file) && complete;
+    if (!complete || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        *failure = LastFileError();
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+#endif
+
 bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
     if (path == "-") {
         UseBinaryMode(stdout);
@@ -184,9 +318,9 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, std::str
     // A file is written beside its name and renamed into place: a link at
     // the name is replaced, not followed, and a failed write leaves the old
     // file as it was.
-    platform::ReplacementFile file;
-    bool written = file.Begin(path.c_str()) && file.Write(bytes.data(), bytes.size()) && file.Commit();
-    if (!written) *error = "cannot write " + path + ": " + DescribeError(LastFileError());
+    int failure = 0;
+    bool written = ReplaceWhole(path, bytes, &failure);
+    if (!written) *error = "cannot write " + path + ": " + DescribeError(failure);
     return written;
 }
 

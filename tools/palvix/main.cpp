@@ -1,15 +1,12 @@
-// palvix: QR symbols from the command line, through the same encoder as the
-// library's exports, written as BMP (the library's own bitmap), PNG, SVG or
-// text; and the scanner side: listen, send and unpack.
+// palvix: QR symbols from the command line, made by the library's in-memory
+// symbol functions (the symbols its exports write) and written as BMP (the
+// library's own bitmap), PNG, SVG, text or a printer's language; and the
+// scanner side: listen, send and unpack. It uses only what libpalvix exports.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "batch_command.h"
-#include "boundary/encoding_entry.h"
-#include "boundary/qr_encoder.h"
 #include "command_arguments.h"
-#include "encoder/symbol_encoder.h"
 #include "file_access.h"
 #include "listen_command.h"
 #include "module_grid.h"
@@ -18,7 +15,7 @@
 #include "print_size.h"
 #include "options_encode.h"
 #include "pack_parts.h"
-#include "platform/platform.h"
+#include "palvix.h"
 #include "send_command.h"
 #include "symbol_drawing.h"
 #include "symbol_report.h"
@@ -26,23 +23,19 @@
 
 namespace {
 
-// The input of one encode: how many bytes the library took, out of how many
-// it was given, and a name for them in messages.
+// The most bytes any symbol holds (7089 digits at level L): what the library
+// takes of a file, and more than any text may have.
+constexpr std::size_t kMaxInputBytes = 7089;
+
+// The input of one encode: the bytes taken, out of how many were given, and
+// a name for them in messages.
 struct Input {
-    int32_t taken = 0;
+    std::string bytes;
     uint64_t given = 0;
     std::string what;
 };
 
-// Copies bytes into the encoder's input as the exports do: at most
-// kMaxInputBytes of them.
-void TakeBytes(QrEncoder& encoder, const std::string& bytes, Input* input) {
-    std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
-    input->taken = static_cast<int32_t>(std::min<std::size_t>(bytes.size(), kMaxInputBytes));
-    std::memcpy(encoder.inputBytes, bytes.data(), static_cast<std::size_t>(input->taken));
-}
-
-bool GatherText(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+bool GatherText(const Options& options, Input* input, std::string* error) {
     std::string text = options.text;
     input->what = "the text";
     if (text == "-") {
@@ -56,80 +49,61 @@ bool GatherText(QrEncoder& encoder, const Options& options, Input* input, std::s
         }
     }
     input->given = text.size();
-    TakeBytes(encoder, text, input);
+    input->bytes = text.substr(0, kMaxInputBytes);
     return true;
 }
 
-bool GatherFile(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
-    std::string bytes;
-    if (!ReadInputFile(options.inputPath, kMaxInputBytes, &bytes, &input->given, error)) return false;
+bool GatherFile(const Options& options, Input* input, std::string* error) {
+    if (!ReadInputFile(options.inputPath, kMaxInputBytes, &input->bytes, &input->given, error)) return false;
     input->what = options.inputPath == "-" ? "standard input" : "the file " + options.inputPath;
-    TakeBytes(encoder, bytes, input);
     return true;
 }
 
-bool GatherPack(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
-    std::string ignored;
-    GivenPart given[3] = {{"--text", &options.textPart},
-                          {"--image", &options.imagePart},
-                          {"--other", &options.otherPart}};
-    // As much of each as the payload can take; a stream that holds more is
-    // refused, since the library would take only its first bytes.
-    if (!options.textPart.empty() &&
-        !ReadInputFile(options.textPart, kMaxTextPart, &ignored, &given[0].size, error, "the text part"))
+bool GatherPack(const Options& options, Input* input, std::string* error) {
+    if (!PackPayloadForCommand({options.textPart, options.imagePart, options.otherPart}, options.allowPartial,
+                               "nothing written; --allow-partial makes the payload without it",
+                               "nothing to encode", &input->bytes, error))
         return false;
-    for (GivenPart* part : {&given[1], &given[2]})
-        if (!part->path->empty() &&
-            !ReadInputFile(*part->path, kMaxPartsTotal - 1, &ignored, &part->size, error, "a later part"))
-            return false;
-    PartLengths taken;
-    input->taken = static_cast<int32_t>(BuildPayload(encoder.inputBytes, options.textPart.c_str(),
-                                                     options.imagePart.c_str(),
-                                                     options.otherPart.c_str(), &taken));
-    std::string leftOut = LeftOutParts(given, taken);
-    if (!leftOut.empty() && !options.allowPartial) {
-        *error = leftOut + "\npalvix: nothing written; --allow-partial makes the payload without it";
-        return false;
-    }
-    if (!leftOut.empty()) std::fprintf(stderr, "palvix: left out: %s\n", leftOut.c_str());
-    input->given = static_cast<uint64_t>(input->taken);
+    input->given = input->bytes.size();
     input->what = "the payload";
-    if (input->taken == 0) {
-        *error = "nothing to encode: no part could be read (each must exist, hold a byte "
-                 "and fit behind the parts before it)";
-        return false;
-    }
     return true;
 }
 
-bool Gather(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+bool Gather(const Options& options, Input* input, std::string* error) {
     switch (options.command) {
-        case Command::kText: return GatherText(encoder, options, input, error);
-        case Command::kFile: return GatherFile(encoder, options, input, error);
-        default: return GatherPack(encoder, options, input, error);
+        case Command::kText: return GatherText(options, input, error);
+        case Command::kFile: return GatherFile(options, input, error);
+        default: return GatherPack(options, input, error);
     }
 }
 
-// The settings file first, then the options on top of it.
-bool ApplySettings(QrEncoder& encoder, const Options& options, std::string* error) {
+// The level and the pixels per module of an encode.
+struct Settings {
+    char level = 'M';
+    int scale = 1;
+};
+
+// The library's settings (Tessival.ini, or the file of --config), then the
+// options on top of them.
+bool ApplySettings(const Options& options, Settings* settings, std::string* error) {
     if (!options.configPath.empty()) {
         if (!CheckSettingsFile(options.configPath, error)) {
             *error = "the settings file: " + *error;
             return false;
         }
-        encoder.SetConfigPath(options.configPath.c_str());
+        SetQrConFile(options.configPath.c_str());
     }
-    if (options.ecc) encoder.eccSetting = *options.ecc;
+    int32_t scale = 1;
+    palvix_qr_settings(&settings->level, &scale);
+    settings->scale = scale;
+    if (options.level) settings->level = *options.level;
     if (options.scale)
-        encoder.scale = *options.scale;
+        settings->scale = *options.scale;
     else if (options.configPath.empty() && options.type != OutputType::kBmp)
-        encoder.scale = kImageDefaultScale;
-    if (encoder.scale < 1 || encoder.scale > kMaxScale) {
-        // As the file says it: the number read from "abc" is 0.
-        char written[64] = "";
-        platform::ProfileString("QR", "Scale", "", written, sizeof written, encoder.settingsPath);
-        *error = std::string("the settings file gives Scale=") + written +
-                 ", not 1 to " + std::to_string(kMaxScale) + " pixels per module; give -s";
+        settings->scale = kImageDefaultScale;
+    if (settings->scale < 1 || settings->scale > kMaxScale) {
+        *error = "the settings file's Scale reads as " + std::to_string(settings->scale) + ", not 1 to " +
+                 std::to_string(kMaxScale) + " pixels per module; give -s";
         return false;
     }
     return true;
@@ -146,46 +120,45 @@ void ShowSymbol(const ModuleGrid& grid, const Options& options) {
 }
 
 int RunEncode(const Options& options) {
-    static QrEncoder encoder;  // about 13 KB of fixed buffers
+    Settings settings;
     std::string error;
-    if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
-    if (options.symbol.Any())
-        return RunEncodeWithSymbolOptions(options, LevelName(EccLevelFromSetting(encoder.eccSetting))[0],
-                                          encoder.scale);
+    if (!ApplySettings(options, &settings, &error)) return Fail(error, 1);
+    if (options.symbol.Any()) return RunEncodeWithSymbolOptions(options, settings.level, settings.scale);
     Input input;
-    if (!Gather(encoder, options, &input, &error)) return Fail(error, 1);
-    int32_t level = EccLevelFromSetting(encoder.eccSetting);
+    if (!Gather(options, &input, &error)) return Fail(error, 1);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(input.bytes.data());
+    int32_t length = static_cast<int32_t>(input.bytes.size());
     ModuleGrid grid;
-    palvix::Status status = EncodeGrid(encoder.inputBytes, input.taken, LevelName(level)[0], &grid);
+    palvix::Status status = EncodeGrid(bytes, length, settings.level, &grid);
     if (status != palvix::Status::kOk)
-        return Fail(ExplainFailure(status, encoder.inputBytes, input.taken, level, input.given, input.what), 1);
+        return Fail(ExplainFailure(status, bytes, length, settings.level, input.given, input.what), 1);
 
     // A text is refused, as qrencode refuses it, rather than cut to what the
     // library takes: no symbol holds more (kMaxInputBytes digits). A file is
     // cut, as its command says.
-    if (options.command == Command::kText && input.given > static_cast<uint64_t>(input.taken))
+    if (options.command == Command::kText && input.given > static_cast<uint64_t>(length))
         return Fail("the text is too long: " + std::to_string(input.given) +
-                        " bytes, the most any symbol holds is " + std::to_string(input.taken) +
-                        " (digits); 'palvix file' encodes the first " + std::to_string(input.taken) +
+                        " bytes, the most any symbol holds is " + std::to_string(length) +
+                        " (digits); 'palvix file' encodes the first " + std::to_string(length) +
                         " bytes of a file",
                     1);
     DrawStyle style;
-    if (!StyleOf(options, grid.LongerSide(), *options.margin, encoder.scale, LevelName(level)[0], &style, &error)) return Fail(error, 1);
+    if (!StyleOf(options, grid.LongerSide(), *options.margin, settings.scale, settings.level, &style, &error))
+        return Fail(error, 1);
     bool toStandardOutput = options.outputPath == "-";
     if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
-    std::string bytes;
-    SymbolData data{encoder.inputBytes, input.taken};
-    if (!DrawSymbol(grid, data, options.type, style, &bytes, &error)) return Fail(error, 1);
-    if (!WriteOutputFile(options.outputPath, bytes, &error)) return Fail(error, 1);
+    std::string drawn;
+    if (!DrawSymbol(grid, SymbolData{bytes, length}, options.type, style, &drawn, &error)) return Fail(error, 1);
+    if (!WriteOutputFile(options.outputPath, drawn, &error)) return Fail(error, 1);
 
     // With the symbol itself on standard output, the rest goes to standard error.
     std::FILE* report = toStandardOutput ? stderr : stdout;
     if (!toStandardOutput) std::printf("%s\n", options.outputPath.c_str());
-    if (input.given > static_cast<uint64_t>(input.taken))
+    if (input.given > static_cast<uint64_t>(length))
         std::fprintf(stderr, "palvix: %s has %llu bytes; only the first %d are encoded\n",
-                     input.what.c_str(), static_cast<unsigned long long>(input.given), input.taken);
+                     input.what.c_str(), static_cast<unsigned long long>(input.given), length);
     if (options.info) {
-        PrintSymbolInfo(encoder.inputBytes, input.taken, level, grid, report);
+        PrintSymbolInfo(*grid.symbol, report, true);
         if (!IsTextType(options.type))
             std::fprintf(report, "module:    %s\n", DescribeModuleSize(style.scale, style.dpi).c_str());
     }
@@ -195,10 +168,10 @@ int RunEncode(const Options& options) {
 
 // palvix batch: the level and scale as for one symbol, then every record.
 int RunBatchCommand(const Options& options) {
-    static QrEncoder encoder;
+    Settings settings;
     std::string error;
-    if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
-    return RunBatch(options, encoder.eccSetting, encoder.scale);
+    if (!ApplySettings(options, &settings, &error)) return Fail(error, 1);
+    return RunBatch(options, settings.level, settings.scale);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "palvix.hpp"
@@ -10,9 +11,8 @@
 struct ModuleGrid {
     int width = 0;   // in modules; rMQR symbols are wider than high
     int height = 0;
-    int version = 0;
-    int mask = 0;
     std::vector<uint8_t> modules;  // width * height, row-major from the top left, 1 dark
+    std::shared_ptr<const palvix::Symbol> symbol;  // the library's, for its bitmap and --info
 
     bool Dark(int x, int y) const { return modules[static_cast<std::size_t>(y) * width + x] != 0; }
     // Dark at (x, y) of the symbol inside a quiet zone of margin modules.
@@ -25,8 +25,8 @@ struct ModuleGrid {
     int LongerSide() const { return width > height ? width : height; }
 };
 
-// The grid of a symbol made by the library.
-ModuleGrid GridOf(const palvix::Symbol& symbol);
+// The grid of a symbol made by the library, which it keeps.
+ModuleGrid GridOf(palvix::Symbol&& symbol);
 
 // Encodes length bytes at level ('L', 'M', 'Q' or 'H') through the library's
 // in-memory symbol functions, which give the symbol the exports would write

@@ -1,6 +1,6 @@
 #include "name_template.h"
 
-#include <cstdlib>
+#include "number_text.h"
 
 namespace {
 
@@ -22,10 +22,7 @@ std::string UnsafeReason(const std::string& value) {
 }  // namespace
 
 int ColumnIndex(const std::string& column, const std::vector<std::string>& header) {
-    if (IsNumber(column)) {
-        int number = std::atoi(column.c_str());
-        return number >= 1 ? number - 1 : -1;
-    }
+    if (IsNumber(column)) return static_cast<int>(WholeNumber(column, 0, 999999).value_or(0)) - 1;  // from 1
     for (std::size_t i = 0; i < header.size(); ++i)
         if (header[i] == column) return static_cast<int>(i);
     return -1;

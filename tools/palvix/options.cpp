@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "number_text.h"
+
 const char kUsage[] =
     "usage: palvix text TEXT [options]      encode TEXT (\"-\": standard input, which\n"
     "                                       must hold no zero byte)\n"
@@ -174,13 +176,11 @@ std::string DefaultOutput(OutputType type) {
 
 namespace {
 
+// Any int: the range checks come with each option.
 bool ParseInteger(const std::string& text, int* value) {
-    char* end = nullptr;
-    long parsed = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || parsed < -2147483647L - 1 || parsed > 2147483647L)
-        return false;
-    *value = static_cast<int>(parsed);
-    return true;
+    auto parsed = WholeNumber(text, -2147483647L - 1, 2147483647L);
+    if (parsed) *value = static_cast<int>(*parsed);
+    return parsed.has_value();
 }
 
 // HxW in modules, e.g. 13x43.
@@ -195,18 +195,6 @@ bool IsModuleSize(const std::string& word) {
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The ECCLevel setting for a level as given: a letter or the setting itself.
-std::optional<int> LevelSettingNamed(const std::string& value) {
-    static const struct {
-        const char* name;
-        int setting;
-    } kLevels[] = {{"L", 7}, {"M", 15}, {"Q", 25}, {"H", 30},
-                   {"7", 7}, {"15", 15}, {"25", 25}, {"30", 30}};
-    for (const auto& level : kLevels)
-        if (Upper(value) == level.name) return level.setting;
-    return std::nullopt;
 }
 
 // Every type by the name -t takes (any case), in the order --help lists them.
@@ -306,16 +294,6 @@ struct OptionSpec {
     bool valueOptional = false;  // --name alone takes "", --name=VALUE the value
 };
 
-bool TakeNumber(const std::string& option, const std::string& value, int low, int high,
-                const char* unit, int* number, std::string* error) {
-    if (!ParseInteger(value, number) || *number < low || *number > high) {
-        *error = "option '" + option + "' takes " + std::to_string(low) + " to " +
-                 std::to_string(high) + " " + unit + ", not '" + value + "'";
-        return false;
-    }
-    return true;
-}
-
 const std::vector<OptionSpec>& OptionTable() {
     static const std::vector<OptionSpec> kTable = {
         {'o', {"--output"},
@@ -335,20 +313,20 @@ const std::vector<OptionSpec>& OptionTable() {
         {'s', {"--scale"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
+             if (!ParseNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
              o.scale = n;
              return true;
          }},
         {'l', {"--level", "--ecc"},
          [](Options& o, const std::string& v, std::string* error) {
-             o.ecc = LevelSettingNamed(v);
-             if (!o.ecc) *error = "option '--level' takes L, M, Q or H (or 7, 15, 25 or 30), not '" + v + "'";
-             return o.ecc.has_value();
+             o.level = LevelNamed(v);
+             if (!o.level) *error = std::string("option '--level' takes ") + kLevelChoices + ", not '" + v + "'";
+             return o.level.has_value();
          }},
         {'m', {"--margin"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--margin", v, 0, kMaxMargin, "modules", &n, error)) return false;
+             if (!ParseNumber("--margin", v, 0, kMaxMargin, "modules", &n, error)) return false;
              o.margin = n;
              return true;
          }},
@@ -363,7 +341,7 @@ const std::vector<OptionSpec>& OptionTable() {
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
              if (ParseInteger(v, &n)) {
-                 if (!TakeNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
+                 if (!ParseNumber("--scale", v, 1, kMaxScale, "pixels per module", &n, error)) return false;
                  o.scale = n;
                  return true;
              }
@@ -376,7 +354,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'d', {"--dpi"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--dpi", v, 1, kMaxDpi, "dots per inch", &n, error)) return false;
+             if (!ParseNumber("--dpi", v, 1, kMaxDpi, "dots per inch", &n, error)) return false;
              o.dpi = n;
              return true;
          }},
@@ -413,7 +391,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'j', {"--jobs"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--jobs", v, 1, 1024, "threads", &n, error)) return false;
+             if (!ParseNumber("--jobs", v, 1, 1024, "threads", &n, error)) return false;
              o.jobs = n;
              return true;
          }},
@@ -423,7 +401,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {'v', {"--symversion"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--symversion", v, 1, 40, "(the version)", &n, error)) return false;
+             if (!ParseNumber("--symversion", v, 1, 40, "(the version)", &n, error)) return false;
              o.symbol.version = n;
              return true;
          }},
@@ -444,7 +422,7 @@ const std::vector<OptionSpec>& OptionTable() {
         {0, {"--mask"},
          [](Options& o, const std::string& v, std::string* error) {
              int n = 0;
-             if (!TakeNumber("--mask", v, 0, 7, "(the mask)", &n, error)) return false;
+             if (!ParseNumber("--mask", v, 0, 7, "(the mask)", &n, error)) return false;
              o.symbol.mask = n;
              return true;
          }},
@@ -639,7 +617,16 @@ bool CheckSymbolChoices(const Options& options, std::string* error) {
 
 }  // namespace
 
-std::optional<int> LevelSetting(const std::string& value) { return LevelSettingNamed(value); }
+std::optional<char> LevelNamed(const std::string& value) {
+    static const struct {
+        const char* name;
+        char level;
+    } kLevels[] = {{"L", 'L'}, {"M", 'M'}, {"Q", 'Q'}, {"H", 'H'},
+                   {"7", 'L'}, {"15", 'M'}, {"25", 'Q'}, {"30", 'H'}};
+    for (const auto& level : kLevels)
+        if (Upper(value) == level.name) return level.level;
+    return std::nullopt;
+}
 
 // What a first argument that names no command most likely meant.
 std::string MissingCommand(const std::string& first) {

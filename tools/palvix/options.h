@@ -69,7 +69,7 @@ struct Options {
     std::string textPart, imagePart, otherPart;  // palvix pack
     OutputType type = OutputType::kBmp;
     std::string outputPath;  // empty: the type's default; "-": standard output
-    std::optional<int> ecc;  // the ECCLevel setting: 7, 15, 25 or 30
+    std::optional<char> level;  // -l: 'L', 'M', 'Q' or 'H'
     std::optional<int> scale;
     std::optional<int> margin;  // quiet zone of the output, in modules
     bool marginGiven = false;   // -m was on the command line
@@ -95,9 +95,11 @@ struct Options {
     SymbolChoices symbol;
 };
 
-// The ECCLevel setting (7, 15, 25 or 30) of a level as -l takes it: L, M, Q,
-// H or the setting itself.
-std::optional<int> LevelSetting(const std::string& value);
+// The level ('L', 'M', 'Q' or 'H') that -l and a batch's level column name:
+// its letter in either case, or the ECCLevel value of Tessival.ini for it.
+std::optional<char> LevelNamed(const std::string& value);
+// What LevelNamed takes, for messages.
+inline constexpr char kLevelChoices[] = "L, M, Q or H (or 7, 15, 25 or 30)";
 
 // Parses argv; on a mistake returns nothing and sets error to one line.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);

@@ -1,7 +1,6 @@
 #include "options_encode.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,8 +8,10 @@
 #include "command_arguments.h"
 #include "file_access.h"
 #include "module_grid.h"
+#include "number_text.h"
 #include "palvix.hpp"
 #include "print_size.h"
+#include "symbol_report.h"
 
 namespace {
 
@@ -23,9 +24,12 @@ palvix::Options OptionsOf(const SymbolChoices& symbol, char level) {
     if (symbol.micro) options.Kind(PALVIX_KIND_MICRO_QR);
     if (symbol.rmqr) options.Kind(PALVIX_KIND_RMQR);
     if (!symbol.rmqrSize.empty()) {  // HxW, checked by the parser
+        // A number past int32_t is -1, which the library refuses as any size it has not.
+        auto modules = [](const std::string& digits) {
+            return static_cast<int32_t>(WholeNumber(digits, 0, 2147483647L).value_or(-1));
+        };
         std::size_t x = symbol.rmqrSize.find_first_of("xX");
-        options.RmqrSize(std::atoi(symbol.rmqrSize.substr(0, x).c_str()),
-                         std::atoi(symbol.rmqrSize.substr(x + 1).c_str()));
+        options.RmqrSize(modules(symbol.rmqrSize.substr(0, x)), modules(symbol.rmqrSize.substr(x + 1)));
     }
     if (symbol.version) options.Versions(*symbol.version, symbol.strictVersion || symbol.structured ? *symbol.version : 40);
     if (symbol.eightBit) options.Segmentation(PALVIX_SEGMENTATION_BYTES);
@@ -58,40 +62,6 @@ bool GatherBytes(const Options& options, std::string* bytes, std::string* error)
         return false;
     }
     return true;
-}
-
-const char* ModeName(int mode) {
-    switch (mode) {
-        case PALVIX_MODE_NUMERIC: return "numeric";
-        case PALVIX_MODE_ALPHANUMERIC: return "alphanumeric";
-        case PALVIX_MODE_KANJI: return "kanji";
-        default: return "byte";
-    }
-}
-
-const char* KindName(PalvixKind kind) {
-    switch (kind) {
-        case PALVIX_KIND_MICRO_QR: return "Micro QR";
-        case PALVIX_KIND_RMQR: return "rMQR";
-        default: return "QR";
-    }
-}
-
-// The same lines as the exports' symbol gets from --info, and its place in
-// a sequence.
-void PrintInfo(const palvix::Symbol& symbol, std::FILE* out) {
-    std::fprintf(out, "kind:      %s\n", KindName(symbol.Kind()));
-    std::fprintf(out, "version:   %s (%d x %d modules)\n", symbol.VersionName().c_str(), symbol.Width(), symbol.Height());
-    std::fprintf(out, "level:     %c\n", symbol.Level());
-    std::fprintf(out, "mask:      %d\n", symbol.Mask());
-    std::string segments;
-    for (const palvix::Segment& segment : symbol.Segments()) {
-        segments += segments.empty() ? " " : ", ";
-        segments += std::string(ModeName(segment.mode)) + " " + std::to_string(segment.characters);
-    }
-    std::fprintf(out, "segments: %s\n", segments.c_str());
-    if (auto place = symbol.Sequence())
-        std::fprintf(out, "sequence:  %d of %d, parity 0x%02X\n", place->position + 1, place->total, place->parity);
 }
 
 // NAME-01.EXT for the first of a sequence, as qrencode names them.
@@ -134,9 +104,10 @@ int RunEncodeWithSymbolOptions(const Options& options, char level, int scale) {
     if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
     std::FILE* report = toStandardOutput ? stderr : stdout;
     SymbolData data{reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size())};
-    for (const palvix::Symbol& symbol : *made) {
+    for (palvix::Symbol& madeSymbol : *made) {
         std::string drawn;
-        ModuleGrid grid = GridOf(symbol);
+        ModuleGrid grid = GridOf(std::move(madeSymbol));
+        const palvix::Symbol& symbol = *grid.symbol;
         DrawStyle style;
         if (!StyleOf(options, grid.LongerSide(), QuietZoneOf(options, symbol.Kind()), scale, symbol.Level(), &style,
                      &error))
@@ -146,7 +117,7 @@ int RunEncodeWithSymbolOptions(const Options& options, char level, int scale) {
                                               : options.outputPath;
         if (!WriteOutputFile(path, drawn, &error)) return Fail(error, 1);
         if (!toStandardOutput) std::printf("%s\n", path.c_str());
-        if (options.info) PrintInfo(symbol, report);
+        if (options.info) PrintSymbolInfo(symbol, report, false);
     }
     return 0;
 }

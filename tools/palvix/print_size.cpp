@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "palvix.h"
+#include "palvix.hpp"
 
 namespace {
 
@@ -34,8 +34,10 @@ std::string Decimal(double value) {
 }  // namespace
 
 bool DotsPerModuleForLength(const Options& options, int side, int margin, int* dots, std::string* error) {
-    *dots = palvix_dots_per_module(side, margin, *options.dpi, *options.lengthMm);
-    if (*dots > 0) return true;
+    if (auto fitting = palvix::DotsPerModule(side, margin, *options.dpi, *options.lengthMm)) {
+        *dots = *fitting;
+        return true;
+    }
     int modules = side + 2 * margin;
     Unit unit = UnitOf(options.lengthText);
     double shortest = modules * kMillimetresPerInch / *options.dpi / unit.millimetres;

@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "boundary/encoding_entry.h"
 #include "command_arguments.h"
 #include "file_access.h"
 #include "pack_parts.h"
-#include "reader/scan_reader.h"
 #include "serial_line.h"
 
 namespace {
@@ -98,29 +96,12 @@ bool BuildScan(const SendOptions& options, std::string* scan, std::string* error
     if (options.what == "text") {
         *scan = options.operand;
     } else if (options.what == "file") {
-        if (!ReadWholeInputFile(options.operand, kFrameCapacity, scan, error, "a scan")) return false;
+        if (!ReadWholeInputFile(options.operand, kMaxScanBytes, scan, error, "a scan")) return false;
     } else {
-        GivenPart given[3] = {{"--text", &options.textPart},
-                              {"--image", &options.imagePart},
-                              {"--other", &options.otherPart}};
-        for (GivenPart& part : given)
-            if (!part.path->empty() && !ReadInputFile(*part.path, 0, scan, &part.size, error)) return false;
-        static uint8_t payload[kMaxInputBytes];
-        PartLengths taken;
-        uint32_t length = BuildPayload(payload, options.textPart.c_str(), options.imagePart.c_str(),
-                                       options.otherPart.c_str(), &taken);
-        std::string leftOut = LeftOutParts(given, taken);
-        if (!leftOut.empty() && !options.allowPartial) {
-            *error = leftOut + "\npalvix: nothing sent; --allow-partial sends the payload without it";
+        if (!PackPayloadForCommand({options.textPart, options.imagePart, options.otherPart}, options.allowPartial,
+                                   "nothing sent; --allow-partial sends the payload without it", "nothing to send",
+                                   scan, error))
             return false;
-        }
-        if (!leftOut.empty()) std::fprintf(stderr, "palvix: left out: %s\n", leftOut.c_str());
-        if (length == 0) {
-            *error = "nothing to send: no part could be read (each must exist, hold a byte "
-                     "and fit behind the parts before it)";
-            return false;
-        }
-        scan->assign(reinterpret_cast<const char*>(payload), length);
     }
     if (scan->empty()) {
         *error = "nothing to send: the " + options.what + " is empty";

@@ -12,6 +12,30 @@ std::string HexColour(const Colour& colour) {
     return text;
 }
 
+std::string DarkRunsAsText(const ModuleGrid& grid, const DrawStyle& style, const std::string& command) {
+    std::string text;
+    int onLine = 0;
+    ForEachDarkRun(grid, style, [&](int x, int y, int run) {
+        text += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(run) + command;
+        text += ++onLine % 8 == 0 ? "\n" : " ";
+    });
+    return text;
+}
+
+std::string ShortDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string number = text;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number;
+}
+
+std::string ColourFractions(const Colour& colour) {
+    return ShortDecimal(colour.red / 255.0) + " " + ShortDecimal(colour.green / 255.0) + " " +
+           ShortDecimal(colour.blue / 255.0);
+}
+
 bool DrawSymbol(const ModuleGrid& grid, const SymbolData& data, OutputType type,
                 const DrawStyle& style, std::string* bytes, std::string* error) {
     DrawStyle inverted = style;

@@ -42,12 +42,23 @@ void ForEachDarkRun(const ModuleGrid& grid, const DrawStyle& style, Visit visit)
         }
 }
 
+// The dark runs as the vector types draw them: "x y length" and then
+// command for each run, eight to a line.
+std::string DarkRunsAsText(const ModuleGrid& grid, const DrawStyle& style, const std::string& command);
+
 // The size of the vector types in points: a module is scale dots at the
 // dpi, or scale points without one (72 dpi).
 double PointsPerModule(const DrawStyle& style);
 
 // "#rrggbb".
 std::string HexColour(const Colour& colour);
+
+// The vector types' numbers: at most four decimals, without trailing zeros
+// ("0.5", "12").
+std::string ShortDecimal(double value);
+// The colour's red, green and blue as fractions of 1, as PostScript and PDF
+// set a colour: "1 0.5 0".
+std::string ColourFractions(const Colour& colour);
 
 // The bytes the symbol was made from, for the printers' own QR commands.
 struct SymbolData {

@@ -6,22 +6,20 @@
 #include <cstdio>
 #include <string>
 
-#include "module_grid.h"
+#include "palvix.hpp"
 
-// The level's letter: L, M, Q or H.
-const char* LevelName(int32_t level);
-
-// Version, level, mask, segments and data bits of the symbol (grid) made
-// from length bytes of input at the level.
-void PrintSymbolInfo(const uint8_t* input, int32_t length, int32_t level, const ModuleGrid& grid,
-                     std::FILE* out);
+// Kind, version, level, mask, segments and the place in a sequence of the
+// symbol; with dataBits also the data bits its segments take of the bits its
+// version holds (for a QR Code symbol of data segments alone, as
+// palvix_encode makes them).
+void PrintSymbolInfo(const palvix::Symbol& symbol, std::FILE* out, bool dataBits);
 
 // The largest count m <= length such that the first m bytes of input fit a
 // symbol at the level; 0 when not even one byte does.
-int32_t MostBytesThatFit(const uint8_t* input, int32_t length, int32_t level);
+int32_t MostBytesThatFit(const uint8_t* input, int32_t length, char level);
 
 // Why encoding length bytes of input at the level made no symbol, as the
 // status says. what names the input ("the text", "the payload"); givenLength
-// is its full length before the library cut it to what it takes.
-std::string ExplainFailure(palvix::Status status, const uint8_t* input, int32_t length,
-                           int32_t level, uint64_t givenLength, const std::string& what);
+// is its full length before it was cut to what a symbol may take.
+std::string ExplainFailure(palvix::Status status, const uint8_t* input, int32_t length, char level,
+                           uint64_t givenLength, const std::string& what);

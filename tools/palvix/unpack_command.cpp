@@ -4,8 +4,7 @@
 
 #include "command_arguments.h"
 #include "file_access.h"
-#include "reader/frame_layout.h"
-#include "reader/scan_reader.h"
+#include "pack_parts.h"
 
 namespace {
 
@@ -44,27 +43,24 @@ int RunUnpack(const std::vector<std::string>& arguments) {
     std::string error, scan;
     if (!ParseUnpackOptions(arguments, &options, &error)) return CommandUsageError(error);
     uint64_t size = 0;
-    bool ok = ReadInputFile(options.input, kFrameCapacity, &scan, &size, &error, "a scan") &&
+    bool ok = ReadInputFile(options.input, kMaxScanBytes, &scan, &size, &error, "a scan") &&
               CheckWritableFolder(options.folder, &error);
-    if (ok && size > kFrameCapacity) {
-        error = "a scan holds at most " + std::to_string(kFrameCapacity) + " bytes; " +
+    if (ok && size > kMaxScanBytes) {
+        error = "a scan holds at most " + std::to_string(kMaxScanBytes) + " bytes; " +
                 options.input + " has " + std::to_string(size);
         ok = false;
     }
     if (!ok) return Fail(error, 1);
-    FrameLayout layout = LayOutFrame(reinterpret_cast<const uint8_t*>(scan.data()),
-                                     static_cast<uint32_t>(scan.size()));
+    ScanParts split = SplitScan(scan);
     std::string prefix = FolderPrefix(options.folder);
     const struct {
         const char* name;
-        FrameSpan span;
-    } parts[] = {{kTextPartFile, layout.text}, {kImagePartFile, layout.image},
-                 {kOtherPartFile, layout.other}};
+        std::string_view bytes;
+    } parts[] = {{kTextPartFile, split.text}, {kImagePartFile, split.image}, {kOtherPartFile, split.other}};
     for (const auto& part : parts)
-        if (!WriteOutputFile(prefix + part.name, scan.substr(part.span.offset, part.span.length), &error))
-            return Fail(error, 1);
-    std::printf("%u bytes (text %u, image %u, other %u)\n",
-                layout.text.length + layout.image.length + layout.other.length, layout.text.length,
-                layout.image.length, layout.other.length);
+        if (!WriteOutputFile(prefix + part.name, std::string(part.bytes), &error)) return Fail(error, 1);
+    std::printf("%zu bytes (text %zu, image %zu, other %zu)\n",
+                split.text.size() + split.image.size() + split.other.size(), split.text.size(),
+                split.image.size(), split.other.size());
     return 0;
 }

@@ -219,6 +219,27 @@ expected_ascii=$(sed -e 's/1/##/g' -e 's/0/  /g' framed.txt)
 [ "$("$palvix" text "TEXT TYPES" -t ASCII)" = "$expected_ascii" ] || fail "ASCII is not the modules"
 inverted_ascii=$(sed -e 's/0/##/g' -e 's/1/  /g' framed.txt)
 [ "$("$palvix" text "TEXT TYPES" -t ASCII --invert)" = "$inverted_ascii" ] || fail "ASCII --invert"
+# BMP --invert flips the pixels and keeps the palette, so a printer's driver
+# that ignores the palette still prints the inverted picture.
+"$palvix" text "TEXT TYPES" -s 3 --invert -o inverted.bmp >/dev/null
+python3 - modules.bmp inverted.bmp <<'PY' || fail "BMP --invert does not flip the pixels under the same palette"
+import struct, sys
+plain, inverted = (open(name, "rb").read() for name in sys.argv[1:])
+def rows(bmp):
+    offset, = struct.unpack_from("<I", bmp, 10)
+    width, height = struct.unpack_from("<ii", bmp, 18)
+    stride = (width + 31) // 32 * 4
+    return [bmp[offset + y * stride:offset + (y + 1) * stride] for y in range(height)], width
+(plain_rows, width), (inverted_rows, inverted_width) = rows(plain), rows(inverted)
+assert plain[54:62] == inverted[54:62], "palette changed"
+assert inverted_width == 3 * width, "not at scale 3"
+bit = lambda row, x: row[x // 8] >> (7 - x % 8) & 1
+for y, row in enumerate(inverted_rows):
+    for x in range(inverted_width):
+        assert bit(row, x) != bit(plain_rows[y // 3], x // 3), (x, y)
+    for x in range(inverted_width, len(row) * 8):
+        assert bit(row, x) == 0, ("padding", x, y)
+PY
 # UTF8: two rows to a line, light modules drawn (full, upper, lower half block).
 expected_utf8=$(awk 'NR % 2 == 1 { top = $0; next } { print top; print $0 } END { if (NR % 2) { print top; gsub(/./, "0", top); print top } }' framed.txt |
   paste - - | awk -F'\t' '{ line = ""; for (i = 1; i <= length($1); i++) {

@@ -1,7 +1,9 @@
 // BMP: the library's own bitmap (palvix_symbol_bmp), so that without a
 // margin, a resolution or colours the file is byte for byte what the exports
-// write. Its pixels say dark (1) or light (0); the palette gives the colours,
-// so --invert and the colours change only the palette.
+// write. Its pixels say dark (1) or light (0) and the palette gives the
+// colours. --invert flips the pixels rather than the palette, so that a reader
+// that ignores the palette (many label printers' drivers do) still gets the
+// inverted picture.
 #include <cmath>
 
 #include "symbol_drawing.h"
@@ -16,6 +18,25 @@ void PutLittleEndian32(char* at, uint32_t value) {
 // colours (blue, green, red, 0): entry 0 light, entry 1 dark.
 constexpr std::size_t kPixelsPerMetreX = 38, kPixelsPerMetreY = 42;
 constexpr std::size_t kLightEntry = 54, kDarkEntry = 58;
+constexpr std::size_t kPixelOffset = 10, kWidth = 18, kHeight = 22;
+
+uint32_t LittleEndian32(const char* at) {
+    uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<uint8_t>(at[k]);
+    return value;
+}
+
+// Flips every pixel of a 1-bit bitmap, leaving the padding bits of each row 0.
+void FlipPixels(std::string* bytes) {
+    uint32_t width = LittleEndian32(bytes->data() + kWidth), height = LittleEndian32(bytes->data() + kHeight);
+    std::size_t rowBytes = (width + 31) / 32 * 4;
+    char* row = bytes->data() + LittleEndian32(bytes->data() + kPixelOffset);
+    for (uint32_t y = 0; y < height; ++y, row += rowBytes)
+        for (uint32_t x = 0; x < width; x += 8) {
+            uint32_t pixels = width - x < 8 ? width - x : 8;
+            row[x / 8] = static_cast<char>(row[x / 8] ^ (0xFF00 >> pixels));
+        }
+}
 
 void PutPaletteEntry(char* at, const Colour& colour) {
     at[0] = static_cast<char>(colour.blue);
@@ -42,9 +63,10 @@ bool DrawBmp(const ModuleGrid& grid, const DrawStyle& style, std::string* bytes,
         PutLittleEndian32(bytes->data() + kPixelsPerMetreX, PixelsPerMetre(style.dpi));
         PutLittleEndian32(bytes->data() + kPixelsPerMetreY, PixelsPerMetre(style.dpi));
     }
-    if (style.invert || !(style.foreground == kBlack) || !(style.background == kWhite)) {
-        PutPaletteEntry(bytes->data() + kLightEntry, style.invert ? style.foreground : style.background);
-        PutPaletteEntry(bytes->data() + kDarkEntry, style.invert ? style.background : style.foreground);
+    if (style.invert) FlipPixels(bytes);
+    if (!(style.foreground == kBlack) || !(style.background == kWhite)) {
+        PutPaletteEntry(bytes->data() + kLightEntry, style.background);
+        PutPaletteEntry(bytes->data() + kDarkEntry, style.foreground);
     }
     return true;
 }

@@ -47,11 +47,13 @@ int32_t MaskPenalty(ModuleMatrix& matrix) {
 
 namespace {
 
-// The symbol as the mask trials see it: its colours and its function cells,
-// by rows and by columns, and the trial's masked rows (its columns are masked
-// as the penalty reads them).
+// The symbol as the mask trials see it: its colours by rows and by columns
+// and its function cells, and the trial's masked rows (its columns are
+// masked as the penalty reads them).
 struct MaskTrials {
-    BitLines rows, functionRows, columns, functionColumns;
+    BitLines& rows;
+    BitLines& columns;
+    const BitLines& functions;
     BitLines maskedRows;
 
     // A format cell as its word and bit in the rows and in the columns.
@@ -63,17 +65,14 @@ struct MaskTrials {
     };
     FormatBit formatBits[2][kFormatBits];
 
-    MaskTrials(const MaskTrials&) = delete;  // formatBits point into it
-
-    explicit MaskTrials(const ModuleMatrix& matrix) {
-        PackRows(matrix, rows, functionRows);
-        Transpose(rows, columns);
-        Transpose(functionRows, functionColumns);
-        maskedRows.side = matrix.side;
+    explicit MaskTrials(SymbolLines& symbol)
+        : rows(symbol.rows), columns(symbol.columns), functions(symbol.functions) {
+        int32_t side = rows.side;
+        maskedRows.side = side;
         for (int32_t copy = 0; copy < 2; ++copy)
             for (int32_t k = 0; k < kFormatBits; ++k) {
                 int32_t row, column;
-                FormatCell(copy, k, matrix.side, &row, &column);
+                FormatCell(copy, k, side, &row, &column);
                 formatBits[copy][k] = {&rows.words[row][column >> 6], uint64_t{1} << (column & 63),
                                        &columns.words[column][row >> 6], uint64_t{1} << (row & 63)};
             }
@@ -100,27 +99,24 @@ struct MaskTrials {
         for (int32_t k = 0; k < rows.side; ++k) {
             const MaskLine& rowMask = MaskRow(mask, k);
             for (int32_t w = 0; w < words; ++w)
-                maskedRows.words[k][w] = rows.words[k][w] ^ (rowMask[w] & ~functionRows.words[k][w]);
+                maskedRows.words[k][w] = rows.words[k][w] ^ (rowMask[w] & ~functions.words[k][w]);
         }
     }
 
-    // The masked symbol back in matrix as codes: colour, plus 5 in function
-    // cells, eight cells at a time.
-    void WriteCodes(int32_t level, int32_t mask, ModuleMatrix& matrix) {
+    // The symbol with the mask and its format information as plain colours
+    // in matrix, eight cells at a time.
+    void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix) {
         PutFormatInfo(level, mask);
         MaskRows(mask);
         int32_t side = matrix.side;
         uint8_t* cells = matrix.cells.get();
         for (int32_t k = 0; k < side; ++k, cells += side)
             for (int32_t c = 0; c < side; c += 8) {
-                int32_t w = c >> 6, shift = c & 63;
-                uint64_t colours = BitsToBytes((maskedRows.words[k][w] >> shift) & 0xFF);
-                uint64_t functions = BitsToBytes((functionRows.words[k][w] >> shift) & 0xFF);
-                uint64_t codes = colours + kFunctionOffset * functions;
+                uint64_t colours = BitsToBytes((maskedRows.words[k][c >> 6] >> (c & 63)) & 0xFF);
                 if (c + 8 <= side)
-                    std::memcpy(cells + c, &codes, 8);
+                    std::memcpy(cells + c, &colours, 8);
                 else
-                    std::memcpy(cells + c, &codes, static_cast<std::size_t>(side - c));
+                    std::memcpy(cells + c, &colours, static_cast<std::size_t>(side - c));
             }
     }
 
@@ -128,7 +124,7 @@ struct MaskTrials {
     int32_t Score(int32_t level, int32_t mask, int32_t limit) {
         PutFormatInfo(level, mask);
         MaskRows(mask);
-        return MaskedBitPenalty(maskedRows, columns, functionColumns, mask, limit);
+        return MaskedBitPenalty(maskedRows, columns, functions, mask, limit);
     }
 
     // The trials one after another; a trial stops once it reaches the best
@@ -165,8 +161,8 @@ struct MaskTrials {
             for (int32_t j = 0; j < kPenaltyLanes; ++j) {
                 int32_t mask = first + j;
                 PutFormatInfo(level, mask);
-                PutMasked(rowLanes, j, rows, functionRows, kMaskRows[mask]);
-                PutMasked(columnLanes, j, columns, functionColumns, kMaskColumns[mask]);
+                PutMasked(rowLanes, j, rows, functions, kMaskRows[mask]);
+                PutMasked(columnLanes, j, columns, functions, kMaskColumns[mask]);
             }
             int32_t penalties[kPenaltyLanes];
             LanePenalties(rowLanes, columnLanes, penalties);
@@ -184,15 +180,16 @@ struct MaskTrials {
 // Each trial scores the symbol as it would be written: function patterns,
 // that mask's format information and the masked data. A tie keeps the lower
 // mask.
-int32_t SelectMask(ModuleMatrix& matrix, int32_t level) {
-    MaskTrials trials(matrix);
-    int32_t bestMask;
+int32_t SelectMask(SymbolLines& symbol, int32_t level) {
+    MaskTrials trials(symbol);
     if (PenaltyLanesPay()) {
         LaneLines rowLanes, columnLanes;
-        bestMask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
-    } else {
-        bestMask = trials.BestMaskOneByOne(level);
+        return trials.BestMaskInLanes(level, rowLanes, columnLanes);
     }
-    trials.WriteCodes(level, bestMask, matrix);
-    return bestMask;
+    return trials.BestMaskOneByOne(level);
+}
+
+void WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix) {
+    MaskTrials trials(symbol);
+    trials.WriteColours(level, mask, matrix);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "encoder/bit_lines.h"
 #include "encoder/mask_patterns.h"
 #include "encoder/module_matrix.h"
 
@@ -32,7 +33,11 @@ void ApplyMask(ModuleMatrix& matrix, int32_t mask);
 // it must not be "corrected" to the standard's.
 int32_t MaskPenalty(ModuleMatrix& matrix);
 
-// Scores every mask, then leaves the best mask applied to the data cells of
-// matrix together with its format information, and returns it. The trials
-// run on bit lines of their own and draw into no matrix but this one.
-int32_t SelectMask(ModuleMatrix& matrix, int32_t level);
+// Scores every mask on the symbol (its format cells' colours are written
+// over by each trial) and returns the best.
+int32_t SelectMask(SymbolLines& symbol, int32_t level);
+
+// The symbol with the mask applied to its data cells and that mask's format
+// information, as plain colours (0 light, 1 dark) in matrix, which has its
+// side.
+void WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix);

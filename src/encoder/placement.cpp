@@ -79,10 +79,10 @@ void WalkZigzag(ModuleMatrix& matrix, BitSource& bits) {
     }
 }
 
-}  // namespace
-
-void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
-                    const uint8_t* eccCodewords) {
+// The interleaved sequence of all codewords: the data codewords, then the
+// error-correction codewords. Returns its length.
+int32_t InterleaveCodewords(const RsBlock* blocks, const uint8_t* dataCodewords, const uint8_t* eccCodewords,
+                            uint8_t (&sequence)[kMaxTotalCodewords]) {
     int32_t blockCount = CountRsBlocks(blocks);
     const uint8_t* dataStarts[kMaxRsBlocks];
     const uint8_t* eccStarts[kMaxRsBlocks];
@@ -94,9 +94,152 @@ void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* 
         eccStarts[b] = eccCodewords + blocks[b].eccOffset;
         eccCounts[b] = blocks[b].eccCount;
     }
-    uint8_t sequence[kMaxTotalCodewords];
     int32_t count = Interleave(blockCount, dataStarts, dataCounts, sequence, 0);
-    count = Interleave(blockCount, eccStarts, eccCounts, sequence, count);
-    BitSource bits(sequence, count);
+    return Interleave(blockCount, eccStarts, eccCounts, sequence, count);
+}
+
+// The same bits as BitSource, up to 32 at a time: the first of them the
+// highest.
+class BitWindow {
+public:
+    BitWindow(const uint8_t* bytes, int32_t count) : next_(bytes), end_(bytes + count) {}
+
+    uint32_t Take(int32_t count) {
+        while (bitsLeft_ < count) {
+            window_ = (window_ << 8) | (next_ < end_ ? *next_++ : 0u);
+            bitsLeft_ += 8;
+        }
+        bitsLeft_ -= count;
+        return static_cast<uint32_t>((window_ >> bitsLeft_) & ((uint64_t{1} << count) - 1));
+    }
+
+private:
+    const uint8_t* next_;
+    const uint8_t* end_;
+    uint64_t window_ = 0;
+    int32_t bitsLeft_ = 0;
+};
+
+// Bits 0, 2, 4, ... of x as bits 0, 1, 2, ...
+uint32_t EvenBits(uint64_t x) {
+    x &= 0x5555555555555555;
+    x = (x | x >> 1) & 0x3333333333333333;
+    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0F;
+    x = (x | x >> 4) & 0x00FF00FF00FF00FF;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFF;
+    return static_cast<uint32_t>(x | x >> 16);
+}
+
+uint32_t Reversed(uint32_t x) {
+    x = (x >> 16) | (x << 16);
+    x = ((x >> 8) & 0x00FF00FF) | ((x & 0x00FF00FF) << 8);
+    x = ((x >> 4) & 0x0F0F0F0F) | ((x & 0x0F0F0F0F) << 4);
+    x = ((x >> 2) & 0x33333333) | ((x & 0x33333333) << 2);
+    return ((x >> 1) & 0x55555555) | ((x & 0x55555555) << 1);
+}
+
+// The low count bits of bits spread over the set bits of mask (count of
+// them), lowest first. A mask with few gaps below its top bit takes a shift
+// per gap, any other a step per set bit.
+uint32_t Deposit(uint32_t bits, uint32_t mask, int32_t count) {
+    int32_t top = 31 - __builtin_clz(mask);
+    if (top + 1 - count < count) {
+        uint32_t gaps = ~mask & (top == 31 ? ~0u : (2u << top) - 1);
+        for (; gaps != 0; gaps &= gaps - 1) {
+            uint32_t below = (gaps & (0u - gaps)) - 1;
+            bits = (bits & below) | ((bits & ~below) << 1);
+        }
+        return bits & mask;
+    }
+    uint32_t out = 0;
+    for (; mask != 0; mask &= mask - 1, bits >>= 1)
+        if (bits & 1) out |= mask & (0u - mask);
+    return out;
+}
+
+// 32 rows of a strip, bit k for row first + k: the cells of the right and
+// the left column that are free, and what placement puts in them.
+struct StripPart {
+    uint32_t rightFree, leftFree;
+    uint32_t right = 0, left = 0;
+};
+
+// Where both columns are free in the same rows, the two cells of a row take
+// a pair of bits: 2n bits at once, split into the right cells' and the left
+// cells' and spread over the free rows. Upward the first bits go to the top
+// row, the highest bit; downward the rows are reversed around the spreading.
+void PlaceMatchingRows(StripPart& part, BitWindow& bits, bool upward) {
+    uint32_t free = part.rightFree;
+    int32_t count = __builtin_popcount(free);
+    if (count == 0) return;
+    uint64_t pairs = count > 16 ? uint64_t{bits.Take(count)} << count | bits.Take(count) : bits.Take(2 * count);
+    uint32_t right = EvenBits(pairs >> 1), left = EvenBits(pairs);
+    if (free == ~0u) {
+        part.right = upward ? right : Reversed(right);
+        part.left = upward ? left : Reversed(left);
+    } else if (upward) {
+        part.right = Deposit(right, free, count);
+        part.left = Deposit(left, free, count);
+    } else {
+        uint32_t reversedFree = Reversed(free);
+        part.right = Reversed(Deposit(right, reversedFree, count));
+        part.left = Reversed(Deposit(left, reversedFree, count));
+    }
+}
+
+// Rows where one column is free and the other not, a cell at a time.
+void PlaceRowByRow(StripPart& part, BitWindow& bits, bool upward) {
+    for (int32_t i = 0; i < 32; ++i) {
+        int32_t k = upward ? 31 - i : i;
+        bool rightFree = (part.rightFree >> k) & 1, leftFree = (part.leftFree >> k) & 1;
+        if (rightFree && leftFree) {
+            uint32_t two = bits.Take(2);
+            part.right |= (two >> 1) << k;
+            part.left |= (two & 1) << k;
+        } else if (rightFree) {
+            part.right |= bits.Take(1) << k;
+        } else if (leftFree) {
+            part.left |= bits.Take(1) << k;
+        }
+    }
+}
+
+uint32_t HalfWord(const uint64_t* line, int32_t half) {
+    return static_cast<uint32_t>(line[half >> 1] >> (32 * (half & 1)));
+}
+
+// The zigzag of WalkZigzag on bit lines by columns, 32 rows of a strip at a
+// time.
+void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitWindow& bits) {
+    int32_t side = columns.side;
+    int32_t halves = 2 * LineWordCount(side);
+    bool upward = true;
+    for (int32_t right = side - 1; right >= 1; right -= 2, upward = !upward) {
+        if (right == 6) right = 5;
+        for (int32_t i = 0; i < halves; ++i) {
+            int32_t half = upward ? halves - 1 - i : i;
+            StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
+            if (part.rightFree == part.leftFree) PlaceMatchingRows(part, bits, upward);
+            else PlaceRowByRow(part, bits, upward);
+            int32_t shift = 32 * (half & 1);
+            columns.words[right][half >> 1] |= uint64_t{part.right} << shift;
+            columns.words[right - 1][half >> 1] |= uint64_t{part.left} << shift;
+        }
+    }
+}
+
+}  // namespace
+
+void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
+                    const uint8_t* eccCodewords) {
+    uint8_t sequence[kMaxTotalCodewords];
+    BitSource bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence));
     WalkZigzag(matrix, bits);
+}
+
+void PlaceCodewordLines(BitLines& columns, const BitLines& functions, const RsBlock* blocks,
+                        const uint8_t* dataCodewords, const uint8_t* eccCodewords) {
+    uint8_t sequence[kMaxTotalCodewords];
+    BitWindow bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence));
+    WalkZigzagLines(columns, functions, bits);
 }

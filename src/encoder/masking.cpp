@@ -13,10 +13,18 @@ namespace {
 constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
 
 // Bit k of bits to byte k as 0 or 1.
-uint64_t BitsToBytes(uint64_t bits) {
+constexpr uint64_t BitsToBytes(uint64_t bits) {
     uint64_t picked = (bits * kLowBitOfEachByte) & 0x8040201008040201;
     return ((picked + 0x7F7F7F7F7F7F7F7F) >> 7) & kLowBitOfEachByte;
 }
+
+// BitsToBytes of every byte: eight cells, the first at the lowest address
+// (every target is little-endian, as the memcpy of codes here assumes).
+constexpr std::array<uint64_t, 256> kCellsOfByte = [] {
+    std::array<uint64_t, 256> cells{};
+    for (uint32_t b = 0; b < 256; ++b) cells[b] = BitsToBytes(b);
+    return cells;
+}();
 
 }  // namespace
 
@@ -56,8 +64,10 @@ struct MaskTrials {
     const BitLines& functions;
     BitLines maskedRows;
 
-    // A format cell as its word and bit in the rows and in the columns.
+    // A format cell: its place, and its word and bit in the rows and in the
+    // columns.
     struct FormatBit {
+        int32_t row, column;
         uint64_t* rowWord;
         uint64_t rowBit;
         uint64_t* columnWord;
@@ -73,7 +83,7 @@ struct MaskTrials {
             for (int32_t k = 0; k < kFormatBits; ++k) {
                 int32_t row, column;
                 FormatCell(copy, k, side, &row, &column);
-                formatBits[copy][k] = {&rows.words[row][column >> 6], uint64_t{1} << (column & 63),
+                formatBits[copy][k] = {row, column, &rows.words[row][column >> 6], uint64_t{1} << (column & 63),
                                        &columns.words[column][row >> 6], uint64_t{1} << (row & 63)};
             }
     }
@@ -104,7 +114,8 @@ struct MaskTrials {
     }
 
     // The symbol with the mask and its format information as plain colours
-    // in matrix, eight cells at a time.
+    // in matrix, eight cells at a time. A row's last eight may run into the
+    // next row, which is written after it; the last row's are cut.
     void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix) {
         PutFormatInfo(level, mask);
         MaskRows(mask);
@@ -112,11 +123,9 @@ struct MaskTrials {
         uint8_t* cells = matrix.cells.get();
         for (int32_t k = 0; k < side; ++k, cells += side)
             for (int32_t c = 0; c < side; c += 8) {
-                uint64_t colours = BitsToBytes((maskedRows.words[k][c >> 6] >> (c & 63)) & 0xFF);
-                if (c + 8 <= side)
-                    std::memcpy(cells + c, &colours, 8);
-                else
-                    std::memcpy(cells + c, &colours, static_cast<std::size_t>(side - c));
+                const uint64_t& colours = kCellsOfByte[(maskedRows.words[k][c >> 6] >> (c & 63)) & 0xFF];
+                bool cut = k == side - 1 && c + 8 > side;
+                std::memcpy(cells + c, &colours, cut ? static_cast<std::size_t>(side - c) : 8);
             }
     }
 
@@ -142,28 +151,44 @@ struct MaskTrials {
         return bestMask;
     }
 
-    // The lines of colours, masked by maskLines (one period of the mask
-    // along them) where functions are clear, into lane j. The mask's line
-    // is counted along rather than taken modulo the period.
-    static void PutMasked(LaneLines& lanes, int32_t j, const BitLines& colours,
-                          const BitLines& functions, const std::array<MaskLine, kMaskPeriod>& maskLines) {
+    // The lines of colours, masked where functions are clear by the masks
+    // first to first + 3 (maskLines holds one period of each along the
+    // lines), into the four lanes. The mask's line is counted along rather
+    // than taken modulo the period.
+    static void PutMaskedLanes(LaneLines& lanes, const BitLines& colours, const BitLines& functions,
+                               const MaskLines& maskLines, int32_t first) {
         lanes.side = colours.side;
         int32_t words = LineWordCount(colours.side);
         for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
-            for (int32_t w = 0; w < words; ++w)
-                lanes.words[k][w][j] = colours.words[k][w] ^ (maskLines[phase][w] & ~functions.words[k][w]);
+            for (int32_t w = 0; w < words; ++w) {
+                uint64_t colour = colours.words[k][w], data = ~functions.words[k][w];
+                for (int32_t j = 0; j < kPenaltyLanes; ++j)
+                    lanes.words[k][w][j] = colour ^ (maskLines[first + j][phase][w] & data);
+            }
+    }
+
+    // The format cells of a mask's word in lane j, in both directions; a
+    // function cell's colour passes the mask as it is, so only these differ
+    // from lane to lane.
+    void PutFormatLane(LaneLines& rowLanes, LaneLines& columnLanes, int32_t j, uint32_t word) const {
+        for (int32_t k = 0; k < kFormatBits; ++k) {
+            uint64_t dark = 0 - uint64_t{(word >> (kFormatBits - 1 - k)) & 1};
+            for (const auto& copy : formatBits) {
+                const FormatBit& cell = copy[k];
+                PutBit(&rowLanes.words[cell.row][cell.column >> 6][j], cell.rowBit, dark);
+                PutBit(&columnLanes.words[cell.column][cell.row >> 6][j], cell.columnBit, dark);
+            }
+        }
     }
 
     // The trials four at a time, each in a lane of its own.
     int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
         int32_t scores[kMaskCount];
         for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
-            for (int32_t j = 0; j < kPenaltyLanes; ++j) {
-                int32_t mask = first + j;
-                PutFormatInfo(level, mask);
-                PutMasked(rowLanes, j, rows, functions, kMaskRows[mask]);
-                PutMasked(columnLanes, j, columns, functions, kMaskColumns[mask]);
-            }
+            PutMaskedLanes(rowLanes, rows, functions, kMaskRows, first);
+            PutMaskedLanes(columnLanes, columns, functions, kMaskColumns, first);
+            for (int32_t j = 0; j < kPenaltyLanes; ++j)
+                PutFormatLane(rowLanes, columnLanes, j, FormatWord(level, first + j));
             int32_t penalties[kPenaltyLanes];
             LanePenalties(rowLanes, columnLanes, penalties);
             for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] = penalties[j];

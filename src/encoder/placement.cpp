@@ -104,10 +104,18 @@ class BitWindow {
 public:
     BitWindow(const uint8_t* bytes, int32_t count) : next_(bytes), end_(bytes + count) {}
 
+    // Four bytes join the window at once, so that it never runs short.
     uint32_t Take(int32_t count) {
-        while (bitsLeft_ < count) {
-            window_ = (window_ << 8) | (next_ < end_ ? *next_++ : 0u);
-            bitsLeft_ += 8;
+        if (bitsLeft_ < count) {
+            uint32_t fresh = 0;
+            if (end_ - next_ >= 4) {
+                fresh = uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
+                next_ += 4;
+            } else {
+                for (int32_t k = 0; k < 4; ++k) fresh = (fresh << 8) | (next_ < end_ ? *next_++ : 0u);
+            }
+            window_ = (window_ << 32) | fresh;
+            bitsLeft_ += 32;
         }
         bitsLeft_ -= count;
         return static_cast<uint32_t>((window_ >> bitsLeft_) & ((uint64_t{1} << count) - 1));
@@ -128,6 +136,13 @@ uint32_t EvenBits(uint64_t x) {
     x = (x | x >> 4) & 0x00FF00FF00FF00FF;
     x = (x | x >> 8) & 0x0000FFFF0000FFFF;
     return static_cast<uint32_t>(x | x >> 16);
+}
+
+int32_t CountBits(uint32_t x) {
+    x -= (x >> 1) & 0x55555555;
+    x = (x & 0x33333333) + ((x >> 2) & 0x33333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F;
+    return static_cast<int32_t>((x * 0x01010101) >> 24);
 }
 
 uint32_t Reversed(uint32_t x) {
@@ -167,24 +182,23 @@ struct StripPart {
 // Where both columns are free in the same rows, the two cells of a row take
 // a pair of bits: 2n bits at once, split into the right cells' and the left
 // cells' and spread over the free rows. Upward the first bits go to the top
-// row, the highest bit; downward the rows are reversed around the spreading.
+// row, the highest bit; downward each column's n bits are reversed first.
 void PlaceMatchingRows(StripPart& part, BitWindow& bits, bool upward) {
     uint32_t free = part.rightFree;
-    int32_t count = __builtin_popcount(free);
+    int32_t count = CountBits(free);
     if (count == 0) return;
     uint64_t pairs = count > 16 ? uint64_t{bits.Take(count)} << count | bits.Take(count) : bits.Take(2 * count);
     uint32_t right = EvenBits(pairs >> 1), left = EvenBits(pairs);
-    if (free == ~0u) {
-        part.right = upward ? right : Reversed(right);
-        part.left = upward ? left : Reversed(left);
-    } else if (upward) {
-        part.right = Deposit(right, free, count);
-        part.left = Deposit(left, free, count);
-    } else {
-        uint32_t reversedFree = Reversed(free);
-        part.right = Reversed(Deposit(right, reversedFree, count));
-        part.left = Reversed(Deposit(left, reversedFree, count));
+    if (!upward) {
+        right = Reversed(right) >> (32 - count);
+        left = Reversed(left) >> (32 - count);
     }
+    if (free != ~0u) {
+        right = Deposit(right, free, count);
+        left = Deposit(left, free, count);
+    }
+    part.right = right;
+    part.left = left;
 }
 
 // Rows where one column is free and the other not, a cell at a time.

@@ -115,18 +115,22 @@ struct MaskTrials {
 
     // The symbol with the mask and its format information as plain colours
     // in matrix, eight cells at a time. A row's last eight may run into the
-    // next row, which is written after it; the last row's are cut.
+    // next row, which is written after it; the last row goes through a
+    // buffer of whole words.
     void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix) {
         PutFormatInfo(level, mask);
         MaskRows(mask);
         int32_t side = matrix.side;
+        int32_t chunks = (side + 7) / 8;
         uint8_t* cells = matrix.cells.get();
-        for (int32_t k = 0; k < side; ++k, cells += side)
-            for (int32_t c = 0; c < side; c += 8) {
-                const uint64_t& colours = kCellsOfByte[(maskedRows.words[k][c >> 6] >> (c & 63)) & 0xFF];
-                bool cut = k == side - 1 && c + 8 > side;
-                std::memcpy(cells + c, &colours, cut ? static_cast<std::size_t>(side - c) : 8);
-            }
+        uint8_t lastRow[kPaddedSide];
+        for (int32_t k = 0; k < side; ++k, cells += side) {
+            uint8_t* out = k + 1 < side ? cells : lastRow;
+            const uint64_t* line = maskedRows.words[k];
+            for (int32_t chunk = 0; chunk < chunks; ++chunk)
+                std::memcpy(out + 8 * chunk, &kCellsOfByte[(line[chunk >> 3] >> (8 * (chunk & 7))) & 0xFF], 8);
+        }
+        std::memcpy(cells - side, lastRow, static_cast<std::size_t>(side));
     }
 
     // The trial's score, or any value not below limit when it is not below.
@@ -205,16 +209,16 @@ struct MaskTrials {
 // Each trial scores the symbol as it would be written: function patterns,
 // that mask's format information and the masked data. A tie keeps the lower
 // mask.
-int32_t SelectMask(SymbolLines& symbol, int32_t level) {
+int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix) {
     MaskTrials trials(symbol);
-    if (PenaltyLanesPay()) {
-        LaneLines rowLanes, columnLanes;
-        return trials.BestMaskInLanes(level, rowLanes, columnLanes);
+    if (mask == kChooseMask) {
+        if (PenaltyLanesPay()) {
+            LaneLines rowLanes, columnLanes;
+            mask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
+        } else {
+            mask = trials.BestMaskOneByOne(level);
+        }
     }
-    return trials.BestMaskOneByOne(level);
-}
-
-void WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix) {
-    MaskTrials trials(symbol);
     trials.WriteColours(level, mask, matrix);
+    return mask;
 }

@@ -138,37 +138,48 @@ uint32_t EvenBits(uint64_t x) {
     return static_cast<uint32_t>(x | x >> 16);
 }
 
-int32_t CountBits(uint32_t x) {
-    x -= (x >> 1) & 0x55555555;
-    x = (x & 0x33333333) + ((x >> 2) & 0x33333333);
-    x = (x + (x >> 4)) & 0x0F0F0F0F;
-    return static_cast<int32_t>((x * 0x01010101) >> 24);
+// Bits 0, 1, 2, ... of x as bits 0, 2, 4, ...: EvenBits undone.
+uint64_t SpreadBits(uint32_t bits) {
+    uint64_t x = bits;
+    x = (x | x << 16) & 0x0000FFFF0000FFFF;
+    x = (x | x << 8) & 0x00FF00FF00FF00FF;
+    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0F;
+    x = (x | x << 2) & 0x3333333333333333;
+    return (x | x << 1) & 0x5555555555555555;
 }
 
-uint32_t Reversed(uint32_t x) {
-    x = (x >> 16) | (x << 16);
-    x = ((x >> 8) & 0x00FF00FF) | ((x & 0x00FF00FF) << 8);
-    x = ((x >> 4) & 0x0F0F0F0F) | ((x & 0x0F0F0F0F) << 4);
-    x = ((x >> 2) & 0x33333333) | ((x & 0x33333333) << 2);
-    return ((x >> 1) & 0x55555555) | ((x & 0x55555555) << 1);
+int32_t CountBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
+uint64_t Reversed(uint64_t x) {
+    x = (x >> 32) | (x << 32);
+    x = ((x >> 16) & 0x0000FFFF0000FFFF) | ((x & 0x0000FFFF0000FFFF) << 16);
+    x = ((x >> 8) & 0x00FF00FF00FF00FF) | ((x & 0x00FF00FF00FF00FF) << 8);
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0F) | ((x & 0x0F0F0F0F0F0F0F0F) << 4);
+    x = ((x >> 2) & 0x3333333333333333) | ((x & 0x3333333333333333) << 2);
+    return ((x >> 1) & 0x5555555555555555) | ((x & 0x5555555555555555) << 1);
 }
 
 // The low count bits of bits spread over the set bits of mask (count of
 // them), lowest first. A mask with few gaps below its top bit takes a shift
 // per gap, any other a step per set bit.
-uint32_t Deposit(uint32_t bits, uint32_t mask, int32_t count) {
-    int32_t top = 31 - __builtin_clz(mask);
+uint64_t Deposit(uint64_t bits, uint64_t mask, int32_t count) {
+    int32_t top = 63 - __builtin_clzll(mask);
     if (top + 1 - count < count) {
-        uint32_t gaps = ~mask & (top == 31 ? ~0u : (2u << top) - 1);
+        uint64_t gaps = ~mask & (top == 63 ? ~uint64_t{0} : (uint64_t{2} << top) - 1);
         for (; gaps != 0; gaps &= gaps - 1) {
-            uint32_t below = (gaps & (0u - gaps)) - 1;
+            uint64_t below = (gaps & (0 - gaps)) - 1;
             bits = (bits & below) | ((bits & ~below) << 1);
         }
         return bits & mask;
     }
-    uint32_t out = 0;
+    uint64_t out = 0;
     for (; mask != 0; mask &= mask - 1, bits >>= 1)
-        if (bits & 1) out |= mask & (0u - mask);
+        if (bits & 1) out |= mask & (0 - mask);
     return out;
 }
 
@@ -179,43 +190,20 @@ struct StripPart {
     uint32_t right = 0, left = 0;
 };
 
-// Where both columns are free in the same rows, the two cells of a row take
-// a pair of bits: 2n bits at once, split into the right cells' and the left
-// cells' and spread over the free rows. Upward the first bits go to the top
-// row, the highest bit; downward each column's n bits are reversed first.
-void PlaceMatchingRows(StripPart& part, BitWindow& bits, bool upward) {
-    uint32_t free = part.rightFree;
-    int32_t count = CountBits(free);
-    if (count == 0) return;
-    uint64_t pairs = count > 16 ? uint64_t{bits.Take(count)} << count | bits.Take(count) : bits.Take(2 * count);
-    uint32_t right = EvenBits(pairs >> 1), left = EvenBits(pairs);
-    if (!upward) {
-        right = Reversed(right) >> (32 - count);
-        left = Reversed(left) >> (32 - count);
-    }
-    if (free != ~0u) {
-        right = Deposit(right, free, count);
-        left = Deposit(left, free, count);
-    }
-    part.right = right;
-    part.left = left;
-}
-
-// Rows where one column is free and the other not, a cell at a time.
-void PlaceRowByRow(StripPart& part, BitWindow& bits, bool upward) {
-    for (int32_t i = 0; i < 32; ++i) {
-        int32_t k = upward ? 31 - i : i;
-        bool rightFree = (part.rightFree >> k) & 1, leftFree = (part.leftFree >> k) & 1;
-        if (rightFree && leftFree) {
-            uint32_t two = bits.Take(2);
-            part.right |= (two >> 1) << k;
-            part.left |= (two & 1) << k;
-        } else if (rightFree) {
-            part.right |= bits.Take(1) << k;
-        } else if (leftFree) {
-            part.left |= bits.Take(1) << k;
-        }
-    }
+// The free cells of the 32 rows as slots of one word in the order they are
+// filled: upward the right cell of row k is slot 2k + 1 and the left 2k,
+// filled from the top slot down; downward the right is 2k and the left
+// 2k + 1, filled from slot 0 up (so the next bits are reversed first).
+void PlaceRows(StripPart& part, BitWindow& bits, bool upward) {
+    uint64_t right = SpreadBits(part.rightFree), left = SpreadBits(part.leftFree);
+    uint64_t slots = upward ? right << 1 | left : right | left << 1;
+    if (slots == 0) return;
+    int32_t count = CountBits(slots);
+    uint64_t taken = count > 32 ? uint64_t{bits.Take(count - 32)} << 32 | bits.Take(32) : bits.Take(count);
+    if (!upward) taken = Reversed(taken) >> (64 - count);
+    uint64_t placed = slots == ~uint64_t{0} ? taken : Deposit(taken, slots, count);
+    part.right = EvenBits(upward ? placed >> 1 : placed);
+    part.left = EvenBits(upward ? placed : placed >> 1);
 }
 
 uint32_t HalfWord(const uint64_t* line, int32_t half) {
@@ -233,8 +221,7 @@ void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitWindow& bi
         for (int32_t i = 0; i < halves; ++i) {
             int32_t half = upward ? halves - 1 - i : i;
             StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
-            if (part.rightFree == part.leftFree) PlaceMatchingRows(part, bits, upward);
-            else PlaceRowByRow(part, bits, upward);
+            PlaceRows(part, bits, upward);
             int32_t shift = 32 * (half & 1);
             columns.words[right][half >> 1] |= uint64_t{part.right} << shift;
             columns.words[right - 1][half >> 1] |= uint64_t{part.left} << shift;

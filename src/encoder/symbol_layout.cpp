@@ -152,7 +152,6 @@ bool BuildMatrix(int32_t version, int32_t level, const RsBlock* blocks, const ui
     DrawFunctionLines(version, symbol.functions, symbol.columns);
     PlaceCodewordLines(symbol.columns, symbol.functions, blocks, dataCodewords, eccCodewords);
     Transpose(symbol.columns, symbol.rows);
-    *chosenMask = mask == kChooseMask ? SelectMask(symbol, level) : mask;
-    WriteMaskedSymbol(symbol, level, *chosenMask, *matrix);
+    *chosenMask = WriteMaskedSymbol(symbol, level, mask, *matrix);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "encoder/bit_lines.h"
+#include "encoder/masking.h"
 #include "encoder/module_matrix.h"
 #include "encoder/symbol_types.h"
 
@@ -23,9 +24,6 @@ void DrawFunctionPatterns(ModuleMatrix& matrix, int32_t version, int32_t level);
 // by columns, and so are their colours but for the dark module; the format
 // cells stay light, as each mask writes its own.
 void DrawFunctionLines(int32_t version, BitLines& functions, BitLines& colours);
-
-// Asks BuildMatrix to choose the mask by its penalty score.
-inline constexpr int32_t kChooseMask = -1;
 
 // A finished symbol: its version, its mask and its plain colours.
 struct EncodedSymbol {

@@ -26,6 +26,24 @@ constexpr std::array<uint64_t, 256> kCellsOfByte = [] {
     return cells;
 }();
 
+// The mask lines of masks 4g to 4g + 3 side by side, word w of line k of
+// mask 4g + j at [g][k][w][j], as the lanes take them.
+using LaneMaskLines =
+    std::array<std::array<std::array<std::array<uint64_t, kPenaltyLanes>, kLineWords>, kMaskPeriod>,
+               kMaskCount / kPenaltyLanes>;
+
+constexpr LaneMaskLines SideBySide(const MaskLines& lines) {
+    LaneMaskLines lanes{};
+    for (int32_t mask = 0; mask < kMaskCount; ++mask)
+        for (int32_t k = 0; k < kMaskPeriod; ++k)
+            for (int32_t w = 0; w < kLineWords; ++w)
+                lanes[mask / kPenaltyLanes][k][w][mask % kPenaltyLanes] = lines[mask][k][w];
+    return lanes;
+}
+
+alignas(32) constexpr LaneMaskLines kLaneMaskRows = SideBySide(kMaskRows);
+alignas(32) constexpr LaneMaskLines kLaneMaskColumns = SideBySide(kMaskColumns);
+
 }  // namespace
 
 // Eight cells at a time: a code with bit 2 clear (0 or 1) is a data cell,
@@ -155,19 +173,19 @@ struct MaskTrials {
         return bestMask;
     }
 
-    // The lines of colours, masked where functions are clear by the masks
-    // first to first + 3 (maskLines holds one period of each along the
-    // lines), into the four lanes. The mask's line is counted along rather
-    // than taken modulo the period.
+    // The lines of colours, masked where functions are clear by four masks
+    // (maskLines holds one period of each along the lines), into the four
+    // lanes. The mask's line is counted along rather than taken modulo the
+    // period.
     static void PutMaskedLanes(LaneLines& lanes, const BitLines& colours, const BitLines& functions,
-                               const MaskLines& maskLines, int32_t first) {
+                               const LaneMaskLines::value_type& maskLines) {
         lanes.side = colours.side;
         int32_t words = LineWordCount(colours.side);
         for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
             for (int32_t w = 0; w < words; ++w) {
                 uint64_t colour = colours.words[k][w], data = ~functions.words[k][w];
-                for (int32_t j = 0; j < kPenaltyLanes; ++j)
-                    lanes.words[k][w][j] = colour ^ (maskLines[first + j][phase][w] & data);
+                const auto& masks = maskLines[phase][w];
+                for (int32_t j = 0; j < kPenaltyLanes; ++j) lanes.words[k][w][j] = colour ^ (masks[j] & data);
             }
     }
 
@@ -189,8 +207,8 @@ struct MaskTrials {
     int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
         int32_t scores[kMaskCount];
         for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
-            PutMaskedLanes(rowLanes, rows, functions, kMaskRows, first);
-            PutMaskedLanes(columnLanes, columns, functions, kMaskColumns, first);
+            PutMaskedLanes(rowLanes, rows, functions, kLaneMaskRows[first / kPenaltyLanes]);
+            PutMaskedLanes(columnLanes, columns, functions, kLaneMaskColumns[first / kPenaltyLanes]);
             for (int32_t j = 0; j < kPenaltyLanes; ++j)
                 PutFormatLane(rowLanes, columnLanes, j, FormatWord(level, first + j));
             int32_t penalties[kPenaltyLanes];

@@ -195,13 +195,20 @@ struct StripPart {
 // filled from the top slot down; downward the right is 2k and the left
 // 2k + 1, filled from slot 0 up (so the next bits are reversed first).
 void PlaceRows(StripPart& part, BitWindow& bits, bool upward) {
+    if ((part.rightFree & part.leftFree) == ~0u) {  // most of a symbol: every cell free
+        uint64_t taken = uint64_t{bits.Take(32)} << 32 | bits.Take(32);
+        if (!upward) taken = Reversed(taken);
+        part.right = EvenBits(upward ? taken >> 1 : taken);
+        part.left = EvenBits(upward ? taken : taken >> 1);
+        return;
+    }
     uint64_t right = SpreadBits(part.rightFree), left = SpreadBits(part.leftFree);
     uint64_t slots = upward ? right << 1 | left : right | left << 1;
     if (slots == 0) return;
     int32_t count = CountBits(slots);
     uint64_t taken = count > 32 ? uint64_t{bits.Take(count - 32)} << 32 | bits.Take(32) : bits.Take(count);
     if (!upward) taken = Reversed(taken) >> (64 - count);
-    uint64_t placed = slots == ~uint64_t{0} ? taken : Deposit(taken, slots, count);
+    uint64_t placed = Deposit(taken, slots, count);
     part.right = EvenBits(upward ? placed >> 1 : placed);
     part.left = EvenBits(upward ? placed : placed >> 1);
 }

@@ -74,13 +74,11 @@ int32_t MaskPenalty(ModuleMatrix& matrix) {
 namespace {
 
 // The symbol as the mask trials see it: its colours by rows and by columns
-// and its function cells, and the trial's masked rows (its columns are
-// masked as the penalty reads them).
+// and its function cells.
 struct MaskTrials {
     BitLines& rows;
     BitLines& columns;
     const BitLines& functions;
-    BitLines maskedRows;
 
     // A format cell: its place, and its word and bit in the rows and in the
     // columns.
@@ -96,7 +94,6 @@ struct MaskTrials {
     explicit MaskTrials(SymbolLines& symbol)
         : rows(symbol.rows), columns(symbol.columns), functions(symbol.functions) {
         int32_t side = rows.side;
-        maskedRows.side = side;
         for (int32_t copy = 0; copy < 2; ++copy)
             for (int32_t k = 0; k < kFormatBits; ++k) {
                 int32_t row, column;
@@ -122,13 +119,15 @@ struct MaskTrials {
         }
     }
 
-    void MaskRows(int32_t mask) {
+    uint64_t MaskedRowWord(int32_t mask, int32_t k, int32_t w) const {
+        return rows.words[k][w] ^ (MaskRow(mask, k)[w] & ~functions.words[k][w]);
+    }
+
+    void MaskRows(int32_t mask, BitLines& maskedRows) const {
         int32_t words = LineWordCount(rows.side);
-        for (int32_t k = 0; k < rows.side; ++k) {
-            const MaskLine& rowMask = MaskRow(mask, k);
-            for (int32_t w = 0; w < words; ++w)
-                maskedRows.words[k][w] = rows.words[k][w] ^ (rowMask[w] & ~functions.words[k][w]);
-        }
+        maskedRows.side = rows.side;
+        for (int32_t k = 0; k < rows.side; ++k)
+            for (int32_t w = 0; w < words; ++w) maskedRows.words[k][w] = MaskedRowWord(mask, k, w);
     }
 
     // The symbol with the mask and its format information as plain colours
@@ -137,34 +136,37 @@ struct MaskTrials {
     // buffer of whole words.
     void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix) {
         PutFormatInfo(level, mask);
-        MaskRows(mask);
         int32_t side = matrix.side;
         int32_t chunks = (side + 7) / 8;
         uint8_t* cells = matrix.cells.get();
         uint8_t lastRow[kPaddedSide];
         for (int32_t k = 0; k < side; ++k, cells += side) {
             uint8_t* out = k + 1 < side ? cells : lastRow;
-            const uint64_t* line = maskedRows.words[k];
-            for (int32_t chunk = 0; chunk < chunks; ++chunk)
-                std::memcpy(out + 8 * chunk, &kCellsOfByte[(line[chunk >> 3] >> (8 * (chunk & 7))) & 0xFF], 8);
+            for (int32_t chunk = 0; chunk < chunks; chunk += 8) {
+                uint64_t colours = MaskedRowWord(mask, k, chunk >> 3);
+                for (int32_t b = 0; b < 8 && chunk + b < chunks; ++b, colours >>= 8)
+                    std::memcpy(out + 8 * (chunk + b), &kCellsOfByte[colours & 0xFF], 8);
+            }
         }
         std::memcpy(cells - side, lastRow, static_cast<std::size_t>(side));
     }
 
     // The trial's score, or any value not below limit when it is not below.
-    int32_t Score(int32_t level, int32_t mask, int32_t limit) {
+    int32_t Score(int32_t level, int32_t mask, int32_t limit, BitLines& maskedRows) {
         PutFormatInfo(level, mask);
-        MaskRows(mask);
+        MaskRows(mask, maskedRows);
         return MaskedBitPenalty(maskedRows, columns, functions, mask, limit);
     }
 
     // The trials one after another; a trial stops once it reaches the best
-    // score so far, as only a lower one can change the choice.
-    int32_t BestMaskOneByOne(int32_t level) {
+    // score so far, as only a lower one can change the choice. Each masks
+    // the rows into maskedRows; its columns are masked as the penalty reads
+    // them.
+    int32_t BestMaskOneByOne(int32_t level, BitLines& maskedRows) {
         int32_t bestMask = 0;
         int32_t bestScore = 0;
         for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-            int32_t score = Score(level, mask, mask == 0 ? INT32_MAX : bestScore);
+            int32_t score = Score(level, mask, mask == 0 ? INT32_MAX : bestScore, maskedRows);
             if (mask == 0 || score < bestScore) {
                 bestScore = score;
                 bestMask = mask;
@@ -234,7 +236,8 @@ int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, Modu
             LaneLines rowLanes, columnLanes;
             mask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
         } else {
-            mask = trials.BestMaskOneByOne(level);
+            BitLines maskedRows;
+            mask = trials.BestMaskOneByOne(level, maskedRows);
         }
     }
     trials.WriteColours(level, mask, matrix);

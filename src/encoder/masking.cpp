@@ -191,16 +191,23 @@ struct MaskTrials {
             }
     }
 
-    // The format cells of a mask's word in lane j, in both directions; a
-    // function cell's colour passes the mask as it is, so only these differ
-    // from lane to lane.
-    void PutFormatLane(LaneLines& rowLanes, LaneLines& columnLanes, int32_t j, uint32_t word) const {
+    // The format cells of masks first to first + 3 in their lanes, in both
+    // directions; a function cell's colour passes the masks as it is, so
+    // only these differ from lane to lane.
+    void PutFormatLanes(LaneLines& rowLanes, LaneLines& columnLanes, int32_t level, int32_t first) const {
+        uint32_t words[kPenaltyLanes];
+        for (int32_t j = 0; j < kPenaltyLanes; ++j) words[j] = FormatWord(level, first + j);
         for (int32_t k = 0; k < kFormatBits; ++k) {
-            uint64_t dark = 0 - uint64_t{(word >> (kFormatBits - 1 - k)) & 1};
+            uint64_t dark[kPenaltyLanes];
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) dark[j] = 0 - uint64_t{(words[j] >> (kFormatBits - 1 - k)) & 1};
             for (const auto& copy : formatBits) {
                 const FormatBit& cell = copy[k];
-                PutBit(&rowLanes.words[cell.row][cell.column >> 6][j], cell.rowBit, dark);
-                PutBit(&columnLanes.words[cell.column][cell.row >> 6][j], cell.columnBit, dark);
+                uint64_t* row = rowLanes.words[cell.row][cell.column >> 6];
+                uint64_t* column = columnLanes.words[cell.column][cell.row >> 6];
+                for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+                    row[j] = (row[j] & ~cell.rowBit) | (cell.rowBit & dark[j]);
+                    column[j] = (column[j] & ~cell.columnBit) | (cell.columnBit & dark[j]);
+                }
             }
         }
     }
@@ -211,8 +218,7 @@ struct MaskTrials {
         for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
             PutMaskedLanes(rowLanes, rows, functions, kLaneMaskRows[first / kPenaltyLanes]);
             PutMaskedLanes(columnLanes, columns, functions, kLaneMaskColumns[first / kPenaltyLanes]);
-            for (int32_t j = 0; j < kPenaltyLanes; ++j)
-                PutFormatLane(rowLanes, columnLanes, j, FormatWord(level, first + j));
+            PutFormatLanes(rowLanes, columnLanes, level, first);
             int32_t penalties[kPenaltyLanes];
             LanePenalties(rowLanes, columnLanes, penalties);
             for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] = penalties[j];

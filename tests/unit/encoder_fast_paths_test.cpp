@@ -337,9 +337,10 @@ TEST(EncoderFastPaths, BuiltSymbolMatchesThePlainLayoutForEveryMask) {
             ASSERT_EQ(built.side, plain.side);
             ASSERT_TRUE(std::equal(built.cells.get(), built.cells.get() + built.CellCount(), plain.cells.get()))
                 << "version " << version << " mask " << mask;
-            if (mask == chosenMask)
+            if (mask == chosenMask) {
                 ASSERT_TRUE(std::equal(chosen.cells.get(), chosen.cells.get() + chosen.CellCount(), plain.cells.get()))
                     << "version " << version << " chosen mask " << mask;
+            }
         }
     }
 }

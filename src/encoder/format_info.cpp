@@ -37,27 +37,6 @@ constexpr std::array<std::array<uint32_t, 8>, 4> kFormatWords = [] {
     return words;
 }();
 
-struct Cell {
-    int32_t row;
-    int32_t column;  // negative: counted from the right or bottom edge (-1 is side - 1)
-};
-
-// Where format bit k (k = 0 the first written, the word's bit 14) goes, as
-// ISO/IEC 18004 Figure 25 places the format information.
-// First copy: along row 8 past the top-left finder, then up column 8,
-// skipping the timing cells (8, 6) and (6, 8).
-constexpr Cell kFormatFirstCopy[15] = {
-    {8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
-    {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8},
-};
-// Second copy: up column 8 beside the bottom-left finder, then along row 8
-// beside the top-right one.
-constexpr Cell kFormatSecondCopy[15] = {
-    {-1, 8}, {-2, 8}, {-3, 8}, {-4, 8}, {-5, 8}, {-6, 8}, {-7, 8},
-    {8, -8}, {8, -7}, {8, -6}, {8, -5}, {8, -4}, {8, -3}, {8, -2}, {8, -1},
-};
-
-int32_t FromEdge(int32_t index, int32_t side) { return index < 0 ? side + index : index; }
 
 }  // namespace
 
@@ -74,12 +53,6 @@ uint32_t FormatWord(int32_t level, int32_t mask) { return kFormatWords[level][ma
 uint32_t VersionWord(int32_t version) {
     uint32_t data = static_cast<uint32_t>(version);
     return data << 12 | VersionBchRemainder(data);
-}
-
-void FormatCell(int32_t copy, int32_t k, int32_t side, int32_t* row, int32_t* column) {
-    const Cell& cell = copy == 0 ? kFormatFirstCopy[k] : kFormatSecondCopy[k];
-    *row = FromEdge(cell.row, side);
-    *column = FromEdge(cell.column, side);
 }
 
 void WriteFormatInfo(ModuleMatrix& matrix, int32_t level, int32_t mask) {

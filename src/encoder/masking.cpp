@@ -26,6 +26,9 @@ constexpr std::array<uint64_t, 256> kCellsOfByte = [] {
     return cells;
 }();
 
+// Two lanes' words at once, in the widest vector every target has.
+typedef uint64_t LanePair __attribute__((vector_size(16)));
+
 // The mask lines of masks 4g to 4g + 3 side by side, word w of line k of
 // mask 4g + j at [g][k][w][j], as the lanes take them.
 using LaneMaskLines =
@@ -186,8 +189,13 @@ struct MaskTrials {
         for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
             for (int32_t w = 0; w < words; ++w) {
                 uint64_t colour = colours.words[k][w], data = ~functions.words[k][w];
-                const auto& masks = maskLines[phase][w];
-                for (int32_t j = 0; j < kPenaltyLanes; ++j) lanes.words[k][w][j] = colour ^ (masks[j] & data);
+                LanePair colourPair = {colour, colour}, dataPair = {data, data};
+                for (int32_t j = 0; j < kPenaltyLanes; j += 2) {
+                    LanePair masks;
+                    std::memcpy(&masks, &maskLines[phase][w][j], sizeof masks);
+                    LanePair out = colourPair ^ (masks & dataPair);
+                    std::memcpy(&lanes.words[k][w][j], &out, sizeof out);
+                }
             }
     }
 

@@ -26,6 +26,12 @@ struct BitLines {
     }
 };
 
+// A symbol under construction: its colours by rows and by columns (line j of
+// columns is column j), and its function cells, the same both ways.
+struct SymbolLines {
+    BitLines rows, columns, functions;
+};
+
 // The words that hold a line of side cells.
 constexpr int32_t LineWordCount(int32_t side) { return (side + 63) / 64; }
 

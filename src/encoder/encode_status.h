@@ -8,7 +8,7 @@ enum class EncodeStatus : int32_t {
     kEmptyInput,   // no bytes to encode
     kTooLong,      // more bytes than any entry point takes, or no version holds them at the level
     kBadScale,     // negative, or a bitmap too large for its header's 32-bit sizes
-    kNoMemory,     // the matrix, the scratch matrix or the bitmap's row buffer
+    kNoMemory,     // the matrix or the bitmap's row buffer
     kCannotWrite,  // the bitmap file could not be created or written completely
     // Only from the entry points that take paths:
     kBadOutputPath,    // the bitmap's path does not fit a path field, or there is no default folder

@@ -1,5 +1,7 @@
 #include "encoder/format_info.h"
 
+#include <array>
+
 namespace {
 
 // Generators, highest power first: x^10 + x^8 + x^5 + x^4 + x^2 + x + 1 for
@@ -12,7 +14,7 @@ constexpr uint32_t kFormatMaskPattern = 0b101'0100'0001'0010;
 
 // The remainder of data * x^remainderBits divided by the generator, by long
 // division over GF(2).
-uint32_t BchRemainder(uint32_t data, int32_t dataBits, uint32_t generator, int32_t remainderBits) {
+constexpr uint32_t BchRemainder(uint32_t data, int32_t dataBits, uint32_t generator, int32_t remainderBits) {
     uint32_t working = data << remainderBits;
     for (int32_t bit = dataBits + remainderBits - 1; bit >= remainderBits; --bit)
         if ((working >> bit) & 1) working ^= generator << (bit - remainderBits);
@@ -23,27 +25,18 @@ uint32_t BchRemainder(uint32_t data, int32_t dataBits, uint32_t generator, int32
 // Table 12).
 constexpr uint32_t kLevelIndicator[4] = {0b00, 0b01, 0b11, 0b10};
 
-struct Cell {
-    int32_t row;
-    int32_t column;  // negative: counted from the right or bottom edge (-1 is side - 1)
-};
+// Every format word, by level index and mask: the 5 data bits, their BCH
+// remainder, and the format mask pattern over all 15.
+constexpr std::array<std::array<uint32_t, 8>, 4> kFormatWords = [] {
+    std::array<std::array<uint32_t, 8>, 4> words{};
+    for (int32_t level = 0; level < 4; ++level)
+        for (uint32_t mask = 0; mask < 8; ++mask) {
+            uint32_t data = kLevelIndicator[level] << 3 | mask;
+            words[level][mask] = (data << 10 | BchRemainder(data, 5, kFormatGenerator, 10)) ^ kFormatMaskPattern;
+        }
+    return words;
+}();
 
-// Where format bit k (k = 0 the first written, the word's bit 14) goes, as
-// ISO/IEC 18004 Figure 25 places the format information.
-// First copy: along row 8 past the top-left finder, then up column 8,
-// skipping the timing cells (8, 6) and (6, 8).
-constexpr Cell kFormatFirstCopy[15] = {
-    {8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
-    {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8},
-};
-// Second copy: up column 8 beside the bottom-left finder, then along row 8
-// beside the top-right one.
-constexpr Cell kFormatSecondCopy[15] = {
-    {-1, 8}, {-2, 8}, {-3, 8}, {-4, 8}, {-5, 8}, {-6, 8}, {-7, 8},
-    {8, -8}, {8, -7}, {8, -6}, {8, -5}, {8, -4}, {8, -3}, {8, -2}, {8, -1},
-};
-
-int32_t FromEdge(int32_t index, int32_t side) { return index < 0 ? side + index : index; }
 
 }  // namespace
 
@@ -55,20 +48,11 @@ uint32_t VersionBchRemainder(uint32_t versionBits) {
     return BchRemainder(versionBits, 6, kVersionGenerator, 12);
 }
 
-uint32_t FormatWord(int32_t level, int32_t mask) {
-    uint32_t data = kLevelIndicator[level] << 3 | static_cast<uint32_t>(mask);
-    return (data << 10 | FormatBchRemainder(data)) ^ kFormatMaskPattern;
-}
+uint32_t FormatWord(int32_t level, int32_t mask) { return kFormatWords[level][mask]; }
 
 uint32_t VersionWord(int32_t version) {
     uint32_t data = static_cast<uint32_t>(version);
     return data << 12 | VersionBchRemainder(data);
-}
-
-void FormatCell(int32_t copy, int32_t k, int32_t side, int32_t* row, int32_t* column) {
-    const Cell& cell = copy == 0 ? kFormatFirstCopy[k] : kFormatSecondCopy[k];
-    *row = FromEdge(cell.row, side);
-    *column = FromEdge(cell.column, side);
 }
 
 void WriteFormatInfo(ModuleMatrix& matrix, int32_t level, int32_t mask) {

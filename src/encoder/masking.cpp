@@ -13,10 +13,39 @@ namespace {
 constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
 
 // Bit k of bits to byte k as 0 or 1.
-uint64_t BitsToBytes(uint64_t bits) {
+constexpr uint64_t BitsToBytes(uint64_t bits) {
     uint64_t picked = (bits * kLowBitOfEachByte) & 0x8040201008040201;
     return ((picked + 0x7F7F7F7F7F7F7F7F) >> 7) & kLowBitOfEachByte;
 }
+
+// BitsToBytes of every byte: eight cells, the first at the lowest address
+// (every target is little-endian, as the memcpy of codes here assumes).
+constexpr std::array<uint64_t, 256> kCellsOfByte = [] {
+    std::array<uint64_t, 256> cells{};
+    for (uint32_t b = 0; b < 256; ++b) cells[b] = BitsToBytes(b);
+    return cells;
+}();
+
+// Two lanes' words at once, in the widest vector every target has.
+typedef uint64_t LanePair __attribute__((vector_size(16)));
+
+// The mask lines of masks 4g to 4g + 3 side by side, word w of line k of
+// mask 4g + j at [g][k][w][j], as the lanes take them.
+using LaneMaskLines =
+    std::array<std::array<std::array<std::array<uint64_t, kPenaltyLanes>, kLineWords>, kMaskPeriod>,
+               kMaskCount / kPenaltyLanes>;
+
+constexpr LaneMaskLines SideBySide(const MaskLines& lines) {
+    LaneMaskLines lanes{};
+    for (int32_t mask = 0; mask < kMaskCount; ++mask)
+        for (int32_t k = 0; k < kMaskPeriod; ++k)
+            for (int32_t w = 0; w < kLineWords; ++w)
+                lanes[mask / kPenaltyLanes][k][w][mask % kPenaltyLanes] = lines[mask][k][w];
+    return lanes;
+}
+
+alignas(32) constexpr LaneMaskLines kLaneMaskRows = SideBySide(kMaskRows);
+alignas(32) constexpr LaneMaskLines kLaneMaskColumns = SideBySide(kMaskColumns);
 
 }  // namespace
 
@@ -47,15 +76,17 @@ int32_t MaskPenalty(ModuleMatrix& matrix) {
 
 namespace {
 
-// The symbol as the mask trials see it: its colours and its function cells,
-// by rows and by columns, and the trial's masked rows (its columns are masked
-// as the penalty reads them).
+// The symbol as the mask trials see it: its colours by rows and by columns
+// and its function cells.
 struct MaskTrials {
-    BitLines rows, functionRows, columns, functionColumns;
-    BitLines maskedRows;
+    BitLines& rows;
+    BitLines& columns;
+    const BitLines& functions;
 
-    // A format cell as its word and bit in the rows and in the columns.
+    // A format cell: its place, and its word and bit in the rows and in the
+    // columns.
     struct FormatBit {
+        int32_t row, column;
         uint64_t* rowWord;
         uint64_t rowBit;
         uint64_t* columnWord;
@@ -63,18 +94,14 @@ struct MaskTrials {
     };
     FormatBit formatBits[2][kFormatBits];
 
-    MaskTrials(const MaskTrials&) = delete;  // formatBits point into it
-
-    explicit MaskTrials(const ModuleMatrix& matrix) {
-        PackRows(matrix, rows, functionRows);
-        Transpose(rows, columns);
-        Transpose(functionRows, functionColumns);
-        maskedRows.side = matrix.side;
+    explicit MaskTrials(SymbolLines& symbol)
+        : rows(symbol.rows), columns(symbol.columns), functions(symbol.functions) {
+        int32_t side = rows.side;
         for (int32_t copy = 0; copy < 2; ++copy)
             for (int32_t k = 0; k < kFormatBits; ++k) {
                 int32_t row, column;
-                FormatCell(copy, k, matrix.side, &row, &column);
-                formatBits[copy][k] = {&rows.words[row][column >> 6], uint64_t{1} << (column & 63),
+                FormatCell(copy, k, side, &row, &column);
+                formatBits[copy][k] = {row, column, &rows.words[row][column >> 6], uint64_t{1} << (column & 63),
                                        &columns.words[column][row >> 6], uint64_t{1} << (row & 63)};
             }
     }
@@ -95,49 +122,54 @@ struct MaskTrials {
         }
     }
 
-    void MaskRows(int32_t mask) {
-        int32_t words = LineWordCount(rows.side);
-        for (int32_t k = 0; k < rows.side; ++k) {
-            const MaskLine& rowMask = MaskRow(mask, k);
-            for (int32_t w = 0; w < words; ++w)
-                maskedRows.words[k][w] = rows.words[k][w] ^ (rowMask[w] & ~functionRows.words[k][w]);
-        }
+    uint64_t MaskedRowWord(int32_t mask, int32_t k, int32_t w) const {
+        return rows.words[k][w] ^ (MaskRow(mask, k)[w] & ~functions.words[k][w]);
     }
 
-    // The masked symbol back in matrix as codes: colour, plus 5 in function
-    // cells, eight cells at a time.
-    void WriteCodes(int32_t level, int32_t mask, ModuleMatrix& matrix) {
+    void MaskRows(int32_t mask, BitLines& maskedRows) const {
+        int32_t words = LineWordCount(rows.side);
+        maskedRows.side = rows.side;
+        for (int32_t k = 0; k < rows.side; ++k)
+            for (int32_t w = 0; w < words; ++w) maskedRows.words[k][w] = MaskedRowWord(mask, k, w);
+    }
+
+    // The symbol with the mask and its format information as plain colours
+    // in matrix, eight cells at a time. A row's last eight may run into the
+    // next row, which is written after it; the last row goes through a
+    // buffer of whole words.
+    void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix) {
         PutFormatInfo(level, mask);
-        MaskRows(mask);
         int32_t side = matrix.side;
+        int32_t chunks = (side + 7) / 8;
         uint8_t* cells = matrix.cells.get();
-        for (int32_t k = 0; k < side; ++k, cells += side)
-            for (int32_t c = 0; c < side; c += 8) {
-                int32_t w = c >> 6, shift = c & 63;
-                uint64_t colours = BitsToBytes((maskedRows.words[k][w] >> shift) & 0xFF);
-                uint64_t functions = BitsToBytes((functionRows.words[k][w] >> shift) & 0xFF);
-                uint64_t codes = colours + kFunctionOffset * functions;
-                if (c + 8 <= side)
-                    std::memcpy(cells + c, &codes, 8);
-                else
-                    std::memcpy(cells + c, &codes, static_cast<std::size_t>(side - c));
+        uint8_t lastRow[kPaddedSide];
+        for (int32_t k = 0; k < side; ++k, cells += side) {
+            uint8_t* out = k + 1 < side ? cells : lastRow;
+            for (int32_t chunk = 0; chunk < chunks; chunk += 8) {
+                uint64_t colours = MaskedRowWord(mask, k, chunk >> 3);
+                for (int32_t b = 0; b < 8 && chunk + b < chunks; ++b, colours >>= 8)
+                    std::memcpy(out + 8 * (chunk + b), &kCellsOfByte[colours & 0xFF], 8);
             }
+        }
+        std::memcpy(cells - side, lastRow, static_cast<std::size_t>(side));
     }
 
     // The trial's score, or any value not below limit when it is not below.
-    int32_t Score(int32_t level, int32_t mask, int32_t limit) {
+    int32_t Score(int32_t level, int32_t mask, int32_t limit, BitLines& maskedRows) {
         PutFormatInfo(level, mask);
-        MaskRows(mask);
-        return MaskedBitPenalty(maskedRows, columns, functionColumns, mask, limit);
+        MaskRows(mask, maskedRows);
+        return MaskedBitPenalty(maskedRows, columns, functions, mask, limit);
     }
 
     // The trials one after another; a trial stops once it reaches the best
-    // score so far, as only a lower one can change the choice.
-    int32_t BestMaskOneByOne(int32_t level) {
+    // score so far, as only a lower one can change the choice. Each masks
+    // the rows into maskedRows; its columns are masked as the penalty reads
+    // them.
+    int32_t BestMaskOneByOne(int32_t level, BitLines& maskedRows) {
         int32_t bestMask = 0;
         int32_t bestScore = 0;
         for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-            int32_t score = Score(level, mask, mask == 0 ? INT32_MAX : bestScore);
+            int32_t score = Score(level, mask, mask == 0 ? INT32_MAX : bestScore, maskedRows);
             if (mask == 0 || score < bestScore) {
                 bestScore = score;
                 bestMask = mask;
@@ -146,28 +178,55 @@ struct MaskTrials {
         return bestMask;
     }
 
-    // The lines of colours, masked by maskLines (one period of the mask
-    // along them) where functions are clear, into lane j. The mask's line
-    // is counted along rather than taken modulo the period.
-    static void PutMasked(LaneLines& lanes, int32_t j, const BitLines& colours,
-                          const BitLines& functions, const std::array<MaskLine, kMaskPeriod>& maskLines) {
+    // The lines of colours, masked where functions are clear by four masks
+    // (maskLines holds one period of each along the lines), into the four
+    // lanes. The mask's line is counted along rather than taken modulo the
+    // period.
+    static void PutMaskedLanes(LaneLines& lanes, const BitLines& colours, const BitLines& functions,
+                               const LaneMaskLines::value_type& maskLines) {
         lanes.side = colours.side;
         int32_t words = LineWordCount(colours.side);
         for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
-            for (int32_t w = 0; w < words; ++w)
-                lanes.words[k][w][j] = colours.words[k][w] ^ (maskLines[phase][w] & ~functions.words[k][w]);
+            for (int32_t w = 0; w < words; ++w) {
+                uint64_t colour = colours.words[k][w], data = ~functions.words[k][w];
+                LanePair colourPair = {colour, colour}, dataPair = {data, data};
+                for (int32_t j = 0; j < kPenaltyLanes; j += 2) {
+                    LanePair masks;
+                    std::memcpy(&masks, &maskLines[phase][w][j], sizeof masks);
+                    LanePair out = colourPair ^ (masks & dataPair);
+                    std::memcpy(&lanes.words[k][w][j], &out, sizeof out);
+                }
+            }
+    }
+
+    // The format cells of masks first to first + 3 in their lanes, in both
+    // directions; a function cell's colour passes the masks as it is, so
+    // only these differ from lane to lane.
+    void PutFormatLanes(LaneLines& rowLanes, LaneLines& columnLanes, int32_t level, int32_t first) const {
+        uint32_t words[kPenaltyLanes];
+        for (int32_t j = 0; j < kPenaltyLanes; ++j) words[j] = FormatWord(level, first + j);
+        for (int32_t k = 0; k < kFormatBits; ++k) {
+            uint64_t dark[kPenaltyLanes];
+            for (int32_t j = 0; j < kPenaltyLanes; ++j) dark[j] = 0 - uint64_t{(words[j] >> (kFormatBits - 1 - k)) & 1};
+            for (const auto& copy : formatBits) {
+                const FormatBit& cell = copy[k];
+                uint64_t* row = rowLanes.words[cell.row][cell.column >> 6];
+                uint64_t* column = columnLanes.words[cell.column][cell.row >> 6];
+                for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+                    row[j] = (row[j] & ~cell.rowBit) | (cell.rowBit & dark[j]);
+                    column[j] = (column[j] & ~cell.columnBit) | (cell.columnBit & dark[j]);
+                }
+            }
+        }
     }
 
     // The trials four at a time, each in a lane of its own.
     int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
         int32_t scores[kMaskCount];
         for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
-            for (int32_t j = 0; j < kPenaltyLanes; ++j) {
-                int32_t mask = first + j;
-                PutFormatInfo(level, mask);
-                PutMasked(rowLanes, j, rows, functionRows, kMaskRows[mask]);
-                PutMasked(columnLanes, j, columns, functionColumns, kMaskColumns[mask]);
-            }
+            PutMaskedLanes(rowLanes, rows, functions, kLaneMaskRows[first / kPenaltyLanes]);
+            PutMaskedLanes(columnLanes, columns, functions, kLaneMaskColumns[first / kPenaltyLanes]);
+            PutFormatLanes(rowLanes, columnLanes, level, first);
             int32_t penalties[kPenaltyLanes];
             LanePenalties(rowLanes, columnLanes, penalties);
             for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] = penalties[j];
@@ -184,15 +243,17 @@ struct MaskTrials {
 // Each trial scores the symbol as it would be written: function patterns,
 // that mask's format information and the masked data. A tie keeps the lower
 // mask.
-int32_t SelectMask(ModuleMatrix& matrix, int32_t level) {
-    MaskTrials trials(matrix);
-    int32_t bestMask;
-    if (PenaltyLanesPay()) {
-        LaneLines rowLanes, columnLanes;
-        bestMask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
-    } else {
-        bestMask = trials.BestMaskOneByOne(level);
+int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix) {
+    MaskTrials trials(symbol);
+    if (mask == kChooseMask) {
+        if (PenaltyLanesPay()) {
+            LaneLines rowLanes, columnLanes;
+            mask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
+        } else {
+            BitLines maskedRows;
+            mask = trials.BestMaskOneByOne(level, maskedRows);
+        }
     }
-    trials.WriteCodes(level, bestMask, matrix);
-    return bestMask;
+    trials.WriteColours(level, mask, matrix);
+    return mask;
 }

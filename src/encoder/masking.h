@@ -1,8 +1,8 @@
 // Mask selection: each of the eight data masks is tried on a copy of the
 // symbol and scored; the lowest score wins, the lower mask on a tie.
 //
-// SelectMask runs the trials on bit lines (bit_penalty.h) for speed, four at
-// a time in the lanes of a vector where the processor has wide ones;
+// WriteMaskedSymbol runs the trials on bit lines (bit_penalty.h) for speed,
+// four at a time in the lanes of a vector where the processor has wide ones;
 // MaskPenalty below is the same score on a matrix, a cell at a time, kept as
 // the readable definition the fast trials are checked against
 // (tests/unit/encoder_fast_paths_test.cpp).
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "encoder/bit_lines.h"
 #include "encoder/mask_patterns.h"
 #include "encoder/module_matrix.h"
 
@@ -32,7 +33,11 @@ void ApplyMask(ModuleMatrix& matrix, int32_t mask);
 // it must not be "corrected" to the standard's.
 int32_t MaskPenalty(ModuleMatrix& matrix);
 
-// Scores every mask, then leaves the best mask applied to the data cells of
-// matrix together with its format information, and returns it. The trials
-// run on bit lines of their own and draw into no matrix but this one.
-int32_t SelectMask(ModuleMatrix& matrix, int32_t level);
+// Asks WriteMaskedSymbol to choose the mask by its penalty score.
+inline constexpr int32_t kChooseMask = -1;
+
+// Writes the symbol as plain colours (0 light, 1 dark) to matrix, which has
+// its side: the mask (0 to 7, or for kChooseMask the one whose trial scores
+// lowest) applied to its data cells, with that mask's format information.
+// Returns the mask. The format cells of symbol's lines are written over.
+int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix);

@@ -1,6 +1,8 @@
-// The module matrix of the symbol under construction and the function
-// patterns drawn on it (timing, finder and separator, alignment). The whole
-// layout of a symbol, in order, is symbol_layout.h.
+// The module matrix: a finished symbol's plain colours (1 dark), and, in
+// cell codes, a symbol under construction with the function patterns drawn
+// on it (timing, finder and separator, alignment): the plain form that the
+// encoder's bit lines are checked against. The whole layout of a symbol, in
+// order, is symbol_layout.h.
 #pragma once
 
 #include <cstdint>

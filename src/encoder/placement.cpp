@@ -79,10 +79,10 @@ void WalkZigzag(ModuleMatrix& matrix, BitSource& bits) {
     }
 }
 
-}  // namespace
-
-void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
-                    const uint8_t* eccCodewords) {
+// The interleaved sequence of all codewords: the data codewords, then the
+// error-correction codewords. Returns its length.
+int32_t InterleaveCodewords(const RsBlock* blocks, const uint8_t* dataCodewords, const uint8_t* eccCodewords,
+                            uint8_t (&sequence)[kMaxTotalCodewords]) {
     int32_t blockCount = CountRsBlocks(blocks);
     const uint8_t* dataStarts[kMaxRsBlocks];
     const uint8_t* eccStarts[kMaxRsBlocks];
@@ -94,9 +94,160 @@ void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* 
         eccStarts[b] = eccCodewords + blocks[b].eccOffset;
         eccCounts[b] = blocks[b].eccCount;
     }
-    uint8_t sequence[kMaxTotalCodewords];
     int32_t count = Interleave(blockCount, dataStarts, dataCounts, sequence, 0);
-    count = Interleave(blockCount, eccStarts, eccCounts, sequence, count);
-    BitSource bits(sequence, count);
+    return Interleave(blockCount, eccStarts, eccCounts, sequence, count);
+}
+
+// The same bits as BitSource, up to 32 at a time: the first of them the
+// highest.
+class BitWindow {
+public:
+    BitWindow(const uint8_t* bytes, int32_t count) : next_(bytes), end_(bytes + count) {}
+
+    // Four bytes join the window at once, so that it never runs short.
+    uint32_t Take(int32_t count) {
+        if (bitsLeft_ < count) {
+            uint32_t fresh = 0;
+            if (end_ - next_ >= 4) {
+                fresh = uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
+                next_ += 4;
+            } else {
+                for (int32_t k = 0; k < 4; ++k) fresh = (fresh << 8) | (next_ < end_ ? *next_++ : 0u);
+            }
+            window_ = (window_ << 32) | fresh;
+            bitsLeft_ += 32;
+        }
+        bitsLeft_ -= count;
+        return static_cast<uint32_t>((window_ >> bitsLeft_) & ((uint64_t{1} << count) - 1));
+    }
+
+private:
+    const uint8_t* next_;
+    const uint8_t* end_;
+    uint64_t window_ = 0;
+    int32_t bitsLeft_ = 0;
+};
+
+// Bits 0, 2, 4, ... of x as bits 0, 1, 2, ...
+uint32_t EvenBits(uint64_t x) {
+    x &= 0x5555555555555555;
+    x = (x | x >> 1) & 0x3333333333333333;
+    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0F;
+    x = (x | x >> 4) & 0x00FF00FF00FF00FF;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFF;
+    return static_cast<uint32_t>(x | x >> 16);
+}
+
+// Bits 0, 1, 2, ... of x as bits 0, 2, 4, ...: EvenBits undone.
+uint64_t SpreadBits(uint32_t bits) {
+    uint64_t x = bits;
+    x = (x | x << 16) & 0x0000FFFF0000FFFF;
+    x = (x | x << 8) & 0x00FF00FF00FF00FF;
+    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0F;
+    x = (x | x << 2) & 0x3333333333333333;
+    return (x | x << 1) & 0x5555555555555555;
+}
+
+int32_t CountBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
+uint64_t Reversed(uint64_t x) {
+    x = (x >> 32) | (x << 32);
+    x = ((x >> 16) & 0x0000FFFF0000FFFF) | ((x & 0x0000FFFF0000FFFF) << 16);
+    x = ((x >> 8) & 0x00FF00FF00FF00FF) | ((x & 0x00FF00FF00FF00FF) << 8);
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0F) | ((x & 0x0F0F0F0F0F0F0F0F) << 4);
+    x = ((x >> 2) & 0x3333333333333333) | ((x & 0x3333333333333333) << 2);
+    return ((x >> 1) & 0x5555555555555555) | ((x & 0x5555555555555555) << 1);
+}
+
+// The low count bits of bits spread over the set bits of mask (count of
+// them), lowest first. A mask with few gaps below its top bit takes a shift
+// per gap, any other a step per set bit.
+uint64_t Deposit(uint64_t bits, uint64_t mask, int32_t count) {
+    int32_t top = 63 - __builtin_clzll(mask);
+    if (top + 1 - count < count) {
+        uint64_t gaps = ~mask & (top == 63 ? ~uint64_t{0} : (uint64_t{2} << top) - 1);
+        for (; gaps != 0; gaps &= gaps - 1) {
+            uint64_t below = (gaps & (0 - gaps)) - 1;
+            bits = (bits & below) | ((bits & ~below) << 1);
+        }
+        return bits & mask;
+    }
+    uint64_t out = 0;
+    for (; mask != 0; mask &= mask - 1, bits >>= 1)
+        if (bits & 1) out |= mask & (0 - mask);
+    return out;
+}
+
+// 32 rows of a strip, bit k for row first + k: the cells of the right and
+// the left column that are free, and what placement puts in them.
+struct StripPart {
+    uint32_t rightFree, leftFree;
+    uint32_t right = 0, left = 0;
+};
+
+// The free cells of the 32 rows as slots of one word in the order they are
+// filled: upward the right cell of row k is slot 2k + 1 and the left 2k,
+// filled from the top slot down; downward the right is 2k and the left
+// 2k + 1, filled from slot 0 up (so the next bits are reversed first).
+void PlaceRows(StripPart& part, BitWindow& bits, bool upward) {
+    if ((part.rightFree & part.leftFree) == ~0u) {  // most of a symbol: every cell free
+        uint64_t taken = uint64_t{bits.Take(32)} << 32 | bits.Take(32);
+        if (!upward) taken = Reversed(taken);
+        part.right = EvenBits(upward ? taken >> 1 : taken);
+        part.left = EvenBits(upward ? taken : taken >> 1);
+        return;
+    }
+    uint64_t right = SpreadBits(part.rightFree), left = SpreadBits(part.leftFree);
+    uint64_t slots = upward ? right << 1 | left : right | left << 1;
+    if (slots == 0) return;
+    int32_t count = CountBits(slots);
+    uint64_t taken = count > 32 ? uint64_t{bits.Take(count - 32)} << 32 | bits.Take(32) : bits.Take(count);
+    if (!upward) taken = Reversed(taken) >> (64 - count);
+    uint64_t placed = Deposit(taken, slots, count);
+    part.right = EvenBits(upward ? placed >> 1 : placed);
+    part.left = EvenBits(upward ? placed : placed >> 1);
+}
+
+uint32_t HalfWord(const uint64_t* line, int32_t half) {
+    return static_cast<uint32_t>(line[half >> 1] >> (32 * (half & 1)));
+}
+
+// The zigzag of WalkZigzag on bit lines by columns, 32 rows of a strip at a
+// time.
+void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitWindow& bits) {
+    int32_t side = columns.side;
+    int32_t halves = 2 * LineWordCount(side);
+    bool upward = true;
+    for (int32_t right = side - 1; right >= 1; right -= 2, upward = !upward) {
+        if (right == 6) right = 5;
+        for (int32_t i = 0; i < halves; ++i) {
+            int32_t half = upward ? halves - 1 - i : i;
+            StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
+            PlaceRows(part, bits, upward);
+            int32_t shift = 32 * (half & 1);
+            columns.words[right][half >> 1] |= uint64_t{part.right} << shift;
+            columns.words[right - 1][half >> 1] |= uint64_t{part.left} << shift;
+        }
+    }
+}
+
+}  // namespace
+
+void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
+                    const uint8_t* eccCodewords) {
+    uint8_t sequence[kMaxTotalCodewords];
+    BitSource bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence));
     WalkZigzag(matrix, bits);
+}
+
+void PlaceCodewordLines(BitLines& columns, const BitLines& functions, const RsBlock* blocks,
+                        const uint8_t* dataCodewords, const uint8_t* eccCodewords) {
+    uint8_t sequence[kMaxTotalCodewords];
+    BitWindow bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence));
+    WalkZigzagLines(columns, functions, bits);
 }

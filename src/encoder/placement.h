@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "encoder/bit_lines.h"
 #include "encoder/module_matrix.h"
 
 // Puts the bits of all codewords of the blocks, most significant first, into
@@ -12,3 +13,9 @@
 // (the remainder bits) keep 0.
 void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
                     const uint8_t* eccCodewords);
+
+// The same on bit lines by columns (line j is column j), as the symbol is
+// built: the free cells are those clear in functions, and each takes its bit
+// in columns, whose free cells must be 0. PlaceCodewords is its plain twin.
+void PlaceCodewordLines(BitLines& columns, const BitLines& functions, const RsBlock* blocks,
+                        const uint8_t* dataCodewords, const uint8_t* eccCodewords);

@@ -1,10 +1,14 @@
 // The layout of a QR Code symbol, in the order it is drawn: function
-// patterns, format and version information, the codewords, the mask, then
-// every cell reduced to its colour.
+// patterns, format and version information, the codewords, the mask.
+// BuildMatrix draws it in bit lines; DrawFunctionPatterns draws the same
+// patterns on a matrix of cell codes, the plain form the bit lines are
+// checked against (tests/unit/encoder_fast_paths_test.cpp).
 #pragma once
 
 #include <cstdint>
 
+#include "encoder/bit_lines.h"
+#include "encoder/masking.h"
 #include "encoder/module_matrix.h"
 #include "encoder/symbol_types.h"
 
@@ -13,8 +17,13 @@
 // 0, reserving them until the mask is chosen) and the version information.
 void DrawFunctionPatterns(ModuleMatrix& matrix, int32_t version, int32_t level);
 
-// Asks BuildMatrix to choose the mask by its penalty score.
-inline constexpr int32_t kChooseMask = -1;
+// The same patterns straight into bit lines, the form the symbol is built in:
+// functions marks every function cell (the format cells and everything past
+// the side included), colours holds their colours by columns (line j is
+// column j), every other bit 0. The function cells are the same by rows and
+// by columns, and so are their colours but for the dark module; the format
+// cells stay light, as each mask writes its own.
+void DrawFunctionLines(int32_t version, BitLines& functions, BitLines& colours);
 
 // A finished symbol: its version, its mask and its plain colours.
 struct EncodedSymbol {
@@ -23,11 +32,11 @@ struct EncodedSymbol {
     ModuleMatrix matrix;
 };
 
-// Allocates *matrix (and the scratch matrix of the mask trials) and lays out
-// the symbol of the version at the level from its block table and codewords:
-// function patterns, format and version information, the codewords, the
-// mask (mask 0 to 7, or the best by the penalty for kChooseMask; the one
-// applied to *chosenMask), then every cell reduced to its colour. False,
+// Allocates *matrix and lays out the symbol of the version at the level from
+// its block table and codewords: function patterns, format and version
+// information, the codewords, the mask (mask 0 to 7, or the best by the
+// penalty for kChooseMask; the one applied to *chosenMask). The symbol is
+// built in bit lines and written to *matrix once, as plain colours. False,
 // with nothing drawn, when memory is short.
 bool BuildMatrix(int32_t version, int32_t level, const RsBlock* blocks, const uint8_t* dataCodewords,
                  const uint8_t* eccCodewords, int32_t mask, ModuleMatrix* matrix, int32_t* chosenMask);

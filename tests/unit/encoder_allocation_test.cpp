@@ -1,5 +1,5 @@
-// An encode allocates only its module matrix, the scratch matrix of the mask
-// trials and the bitmap's row buffer; when any of them cannot be had, it
+// An encode allocates only its module matrix and the bitmap's row buffer (the
+// symbol is built in bit lines on the stack); when either cannot be had, it
 // fails without touching the output file.
 //
 // This file replaces the program's global allocation functions so that a
@@ -71,13 +71,13 @@ bool WatchedEncode(SymbolEncoder& encoder, int refuseIndex, int* allocations) {
     return WatchedEncodeStatus(encoder, refuseIndex, allocations) == EncodeStatus::kEncoded;
 }
 
-TEST(EncoderAllocation, ExactlyThreeAllocationsPerEncode) {
+TEST(EncoderAllocation, ExactlyTwoAllocationsPerEncode) {
     testfiles::TempDir dir;
     auto encoder = encodertest::MakeEncoder(std::string(150, 'x'), 15, 3);
     encodertest::SetOutputPath(*encoder, dir.Path("symbol.bmp"));
     int allocations = 0;
     EXPECT_TRUE(WatchedEncode(*encoder, -1, &allocations));
-    EXPECT_EQ(allocations, 3);
+    EXPECT_EQ(allocations, 2);
 }
 
 TEST(EncoderAllocation, RefusedAllocationLeavesTheFileAsItWas) {
@@ -85,7 +85,7 @@ TEST(EncoderAllocation, RefusedAllocationLeavesTheFileAsItWas) {
     std::string path = dir.Write("kept.bmp", "old bytes");
     auto encoder = encodertest::MakeEncoder(std::string(150, 'x'), 15, 3);
     encodertest::SetOutputPath(*encoder, path);
-    for (int refused : {0, 1, 2}) {  // matrix, scratch matrix, row buffer
+    for (int refused : {0, 1}) {  // matrix, row buffer
         int allocations = 0;
         EXPECT_EQ(WatchedEncodeStatus(*encoder, refused, &allocations), EncodeStatus::kNoMemory)
             << "refused " << refused;

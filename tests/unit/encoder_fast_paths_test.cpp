@@ -1,7 +1,9 @@
 // The fast penalty, mask choice and Reed-Solomon division against plain,
 // obviously correct versions of the same definitions, kept here: a cell at a
 // time for the penalty, a bit at a time for the field arithmetic, on
-// thousands of random matrices and blocks.
+// thousands of random matrices and blocks. The symbol drawn, placed and
+// masked in bit lines against the same steps on a matrix of cell codes, at
+// every version.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "encoder/placement.h"
 #include "encoder/reed_solomon.h"
 #include "encoder/segment_encoders.h"
+#include "encoder/symbol_layout.h"
 #include "encoder_test_support.h"
 
 namespace {
@@ -236,6 +239,111 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
     EXPECT_EQ(PenaltyLanesPay(), avx2);
 }
 #endif
+
+// ---- the symbol in bit lines against the matrix of cell codes ----------------------
+
+// Random codewords in the blocks of a version and level.
+struct RandomCodewords {
+    RsBlock blocks[kMaxRsBlocks] = {};
+    uint8_t data[kMaxDataCodewords] = {};
+    uint8_t ecc[kMaxEccCodewords] = {};
+
+    RandomCodewords(int32_t version, int32_t level, std::mt19937& random) {
+        BuildRsBlocks(blocks, version, level);
+        for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+        for (uint8_t& byte : ecc) byte = static_cast<uint8_t>(random());
+    }
+};
+
+bool IsFormatCell(int32_t side, int32_t row, int32_t column) {
+    for (int32_t copy = 0; copy < 2; ++copy)
+        for (int32_t k = 0; k < kFormatBits; ++k) {
+            int32_t r, c;
+            FormatCell(copy, k, side, &r, &c);
+            if (r == row && c == column) return true;
+        }
+    return false;
+}
+
+// The bit lines drawn and placed against the plain matrix, packed, cell by
+// cell: the function cells (and everything past the side) alike, and every
+// colour but the format cells', which the plain drawing writes with mask 0
+// and the bit lines leave to each mask. The columns the transpose of the rows.
+void ExpectLinesMatchTheMatrix(const SymbolLines& lines, const ModuleMatrix& plain, const std::string& name) {
+    BitLines rows, functions;
+    PackRows(plain, rows, functions);
+    int32_t side = plain.side;
+    for (int32_t r = 0; r < 64 * LineWordCount(side); ++r)
+        for (int32_t c = 0; c < 64 * LineWordCount(side); ++c) {
+            ASSERT_EQ(lines.functions.Get(r, c), functions.Get(r, c)) << name << " function cell " << r << "," << c;
+            if (IsFormatCell(side, r, c)) continue;
+            ASSERT_EQ(lines.rows.Get(r, c), rows.Get(r, c)) << name << " row cell " << r << "," << c;
+            ASSERT_EQ(lines.columns.Get(c, r), rows.Get(r, c)) << name << " column cell " << r << "," << c;
+        }
+}
+
+TEST(EncoderFastPaths, FunctionLinesMatchThePlainPatternsAtEveryVersion) {
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
+        static SymbolLines lines;
+        DrawFunctionLines(version, lines.functions, lines.columns);
+        Transpose(lines.columns, lines.rows);
+        ExpectLinesMatchTheMatrix(lines, encodertest::FunctionPatterns(version), "version " + std::to_string(version));
+    }
+}
+
+TEST(EncoderFastPaths, PlacementInLinesMatchesThePlainPlacementAtEveryVersionAndLevel) {
+    std::mt19937 random(1804);
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
+        for (int32_t level : {kLevelL, kLevelM, kLevelQ, kLevelH}) {
+            RandomCodewords codewords(version, level, random);
+            static SymbolLines lines;
+            DrawFunctionLines(version, lines.functions, lines.columns);
+            PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data, codewords.ecc);
+            Transpose(lines.columns, lines.rows);
+            ModuleMatrix plain = encodertest::FunctionPatterns(version, level);
+            PlaceCodewords(plain, codewords.blocks, codewords.data, codewords.ecc);
+            ExpectLinesMatchTheMatrix(lines, plain,
+                                      "version " + std::to_string(version) + " level " + std::to_string(level));
+        }
+}
+
+// The plain layout of a fixed mask: cell codes drawn, placed, the format
+// information of the mask written, masked and reduced to colours.
+ModuleMatrix PlainSymbol(int32_t version, int32_t level, int32_t mask, const RandomCodewords& codewords) {
+    ModuleMatrix plain = encodertest::FunctionPatterns(version, level);
+    PlaceCodewords(plain, codewords.blocks, codewords.data, codewords.ecc);
+    WriteFormatInfo(plain, level, mask);
+    ApplyMask(plain, mask);
+    ReduceToColours(plain);
+    return plain;
+}
+
+TEST(EncoderFastPaths, BuiltSymbolMatchesThePlainLayoutForEveryMask) {
+    std::mt19937 random(40);
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
+        int32_t level = static_cast<int32_t>(random() % 4);
+        RandomCodewords codewords(version, level, random);
+        ModuleMatrix chosen;
+        int32_t chosenMask = -1;
+        ASSERT_TRUE(BuildMatrix(version, level, codewords.blocks, codewords.data, codewords.ecc, kChooseMask,
+                                &chosen, &chosenMask));
+        for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+            ModuleMatrix built;
+            int32_t applied = -1;
+            ASSERT_TRUE(BuildMatrix(version, level, codewords.blocks, codewords.data, codewords.ecc, mask,
+                                    &built, &applied));
+            ASSERT_EQ(applied, mask);
+            ModuleMatrix plain = PlainSymbol(version, level, mask, codewords);
+            ASSERT_EQ(built.side, plain.side);
+            ASSERT_TRUE(std::equal(built.cells.get(), built.cells.get() + built.CellCount(), plain.cells.get()))
+                << "version " << version << " mask " << mask;
+            if (mask == chosenMask) {
+                ASSERT_TRUE(std::equal(chosen.cells.get(), chosen.cells.get() + chosen.CellCount(), plain.cells.get()))
+                    << "version " << version << " chosen mask " << mask;
+            }
+        }
+    }
+}
 
 // ---- the mask choice -------------------------------------------------------------
 

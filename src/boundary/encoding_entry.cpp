@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "boundary/path_field.h"
+#include "shared/path_field.h"
 #include "platform/platform.h"
 
 namespace {

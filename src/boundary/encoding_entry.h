@@ -4,7 +4,7 @@
 // when nothing was made.
 #pragma once
 
-#include "boundary/payload.h"
+#include "shared/payload.h"
 #include "boundary/qr_encoder.h"
 #include "encoder/encode_status.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "encoder/encode_status.h"
-#include "encoder/path_field_size.h"
+#include "platform/path_field_size.h"
 #include "encoder/symbol_types.h"
 
 struct EncodedSymbol;

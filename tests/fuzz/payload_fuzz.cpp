@@ -11,7 +11,7 @@
 #include <string>
 
 #include "boundary/encoding_entry.h"
-#include "boundary/payload.h"
+#include "shared/payload.h"
 #include "encoder/symbol_encoder.h"
 #include "fuzz_support.h"
 #include "reader/frame_layout.h"

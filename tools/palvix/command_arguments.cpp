@@ -59,9 +59,9 @@ bool CheckPortName(const std::string& port, const char* command, std::string* er
         *error = std::string(command) + " needs --port DEVICE";
         return false;
     }
-    if (port.size() >= sizeof ScanReader::portName) {
+    if (port.size() >= kPortNameSize) {
         *error = "the port name is too long: " + std::to_string(port.size()) +
-                 " characters, the most is " + std::to_string(sizeof ScanReader::portName - 1);
+                 " characters, the most is " + std::to_string(kPortNameSize - 1);
         return false;
     }
     return true;

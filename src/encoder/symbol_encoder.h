@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "encoder/encode_status.h"
-#include "platform/path_field_size.h"
 #include "encoder/symbol_types.h"
+#include "platform/path_field_size.h"
 
 struct EncodedSymbol;
 

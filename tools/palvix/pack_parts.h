@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "boundary/payload.h"
+#include "shared/payload.h"
 
 // A part as given on the command line: its option, its file and its size.
 struct GivenPart {

@@ -21,10 +21,10 @@
 // |         | stop, looking every 100 ms whether the    |                                           |
 // |         | window still exists (kWindowCheckMs);     |                                           |
 // |         | then a rest of 10 ms (kFramePauseMs)      |                                           |
-// | stop    | raises the stop; a port taken back in a   | the same; a thread let go before its end  |
-// |         | read is waited for until the thread has   | keeps the library mapped for the rest of  |
-// |         | closed it: 2 s (kPortHandBackBound); the  | the process                               |
-// |         | thread's return 10 ms (kStopWaitMs), then |                                           |
+// | stop    | raises the stop; a port taken back in a   | the same; the C library drops the         |
+// |         | read is waited for until the thread has   | thread's reference as the thread exits: a |
+// |         | closed it: 2 s (kPortHandBackBound); the  | dlclose meanwhile unloads then, and a     |
+// |         | thread's return 10 ms (kStopWaitMs), then | load after that is a new load             |
 // |         | it is let go, holding a reference to the  |                                           |
 // |         | library that it drops as it ends          |                                           |
 // | unload  | (DllMain, under the loader lock) no wait  | (the destructor) the hand-back 2 s; the   |

@@ -145,11 +145,10 @@ int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
  * being handled: the reader thread keeps the library loaded until it has
  * ended (it drops its reference as it ends; on Linux a dlclose meanwhile
  * unloads the library then, and a load after that reads the settings file
- * again). Unloading while the reader runs
- * stops it as CloseRead does; on Linux, where the library cannot be kept
- * mapped once dlclose has begun, that unload waits until a running handler
- * has returned, so call CloseRead first. Nothing is waited for at process
- * exit. */
+ * again). Unloading while the reader runs stops it as CloseRead does; on
+ * Linux, where the library cannot be kept mapped once dlclose has begun,
+ * that unload waits until a running handler has returned, so call CloseRead
+ * first. Nothing is waited for at process exit. */
 int32_t PALVIX_CALL CloseRead(void);
 
 #ifndef _WIN32

@@ -45,7 +45,7 @@ struct ThreadRecord {
 // at unload itself: dlclose has decided to unmap before the library's
 // destructors run.)
 pthread_key_t libraryKey;
-bool libraryKeyMade = false;
+std::atomic<bool> libraryKeyMade{false};
 
 void MakeLibraryKey() {
     libraryKeyMade =

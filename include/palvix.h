@@ -143,13 +143,12 @@ int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
  * stopped, and an InitRead there starts one of its own.
  * Unloading the library right after CloseRead is safe while a scan is still
  * being handled: the reader thread keeps the library loaded until it has
- * ended (Windows: it drops its reference as it ends; Linux: a library whose
- * thread CloseRead had to let go stays mapped until the process ends, and a
- * later dlclose of it changes nothing). Unloading while the reader runs
- * stops it as CloseRead does; on Linux, where the library cannot be kept
- * mapped once dlclose has begun, that unload waits until a running handler
- * has returned, so call CloseRead first. Nothing is waited for at process
- * exit. */
+ * ended (it drops its reference as it ends; on Linux a dlclose meanwhile
+ * unloads the library then, and a load after that reads the settings file
+ * again). Unloading while the reader runs stops it as CloseRead does; on
+ * Linux, where the library cannot be kept mapped once dlclose has begun,
+ * that unload waits until a running handler has returned, so call CloseRead
+ * first. Nothing is waited for at process exit. */
 int32_t PALVIX_CALL CloseRead(void);
 
 /* The [QR] settings that EnQrText, Palvix and MakeQrCode use now, as read

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "boundary/path_field.h"
 #include "platform/platform.h"
+#include "shared/path_field.h"
 
 namespace {
 

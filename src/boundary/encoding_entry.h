@@ -4,9 +4,9 @@
 // when nothing was made.
 #pragma once
 
-#include "boundary/payload.h"
 #include "boundary/qr_encoder.h"
 #include "encoder/encode_status.h"
+#include "shared/payload.h"
 
 // Each returns kEncoded with the bitmap written at encoder.outputPath, or the
 // reason nothing was written: kBadOutputPath, kUnreadableInput (EncodeFile),

@@ -1,9 +1,15 @@
 #include "boundary/process_objects.h"
 
-// One translation unit, so the order of construction is the order written.
+#include "reader/reader_settings.h"
+#include "shared/settings_location.h"
+
+// One translation unit, so the order of construction is the order written:
+// the host folder and the settings file are found once, and each object
+// reads its own section from there.
 namespace {
-ScanReader reader;
-QrEncoder encoder;
+const SettingsLocation location = FindSettingsLocation();
+ScanReader reader{ReadReaderSettings(location)};
+QrEncoder encoder{location};
 }  // namespace
 
 ScanReader& TheReader() { return reader; }

@@ -1,14 +1,14 @@
 #include "boundary/qr_encoder.h"
 
-#include "boundary/path_field.h"
 #include "platform/platform.h"
+#include "shared/path_field.h"
 
 namespace {
 constexpr int32_t kDefaultEccSetting = 15;
 constexpr int32_t kDefaultScale = 1;
 }  // namespace
 
-QrEncoder::QrEncoder() {
+QrEncoder::QrEncoder(const SettingsLocation& location) : SettingsFile(location) {
     if (hostFolderUsable_)
         JoinToField(outputPath, hostFolder, kDefaultBitmapName);
     else

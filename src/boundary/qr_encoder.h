@@ -9,7 +9,9 @@ inline constexpr char kDefaultBitmapName[] = "TempQr.bmp";
 // symbol encoder's state.
 class QrEncoder : public SettingsFile, public SymbolEncoder {
 public:
-    QrEncoder();
+    // Built from the location found at load; the plain one finds it itself.
+    explicit QrEncoder(const SettingsLocation& location);
+    QrEncoder() : QrEncoder(FindSettingsLocation()) {}
 
     // Makes path the settings file and reloads; returns the Scale read.
     int32_t SetConfigPath(const char* path) override;

@@ -1,12 +1,13 @@
 #include "boundary/settings_file.h"
 
-#include "boundary/host_folder.h"
-#include "boundary/path_field.h"
-#include "boundary/settings_location.h"
+#include <cstring>
 
-SettingsFile::SettingsFile() {
-    hostFolderUsable_ = FindHostFolder(hostFolder);
-    FindSettingsFile(hostFolder, hostFolderUsable_, settingsPath);
+#include "shared/path_field.h"
+
+SettingsFile::SettingsFile(const SettingsLocation& location)
+    : hostFolderUsable_(location.hostFolderUsable) {
+    std::memcpy(hostFolder, location.hostFolder, sizeof hostFolder);
+    std::memcpy(settingsPath, location.settingsPath, sizeof settingsPath);
 }
 
 int32_t SettingsFile::SetConfigPath(const char* path) {

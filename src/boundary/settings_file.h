@@ -2,14 +2,13 @@
 
 #include <cstdint>
 
-#include "encoder/path_field_size.h"
-
-inline constexpr char kSettingsFileName[] = "Tessival.ini";
+#include "platform/path_field_size.h"
+#include "shared/settings_location.h"
 
 // The folder of the host program and the settings file read from it.
 class SettingsFile {
 public:
-    SettingsFile();
+    explicit SettingsFile(const SettingsLocation& location);
     // Virtual, as these classes have always been: the table of virtual
     // functions keeps its slots in their order (destructor, SetConfigPath,
     // and the encoder's ReloadSettings), and SetConfigPath dispatches

@@ -14,6 +14,7 @@
 #include "encoder/capacity_tables.h"
 #include "encoder/character_sets.h"
 #include "encoder/kind_symbol.h"
+#include "encoder/level_names.h"
 #include "encoder/micro_qr.h"
 #include "encoder/qr_pipeline.h"
 #include "encoder/rmqr.h"
@@ -50,16 +51,11 @@ struct PalvixSymbols {
 namespace {
 
 bool LevelIndex(char level, int32_t* index) {
-    switch (level) {
-        case 'L': *index = kLevelL; return true;
-        case 'M': *index = kLevelM; return true;
-        case 'Q': *index = kLevelQ; return true;
-        case 'H': *index = kLevelH; return true;
-        default: return false;
-    }
+    EccLevel found = kLevelM;
+    if (!EccLevelFromLetter(level, &found)) return false;
+    *index = found;
+    return true;
 }
-
-char LevelLetter(int32_t level) { return "MLQH"[level]; }
 
 PalvixStatus StatusOf(EncodeStatus status) {
     switch (status) {
@@ -123,7 +119,7 @@ std::unique_ptr<PalvixSymbol> SymbolOfQr(QrSymbol qr) {
     symbol->width = symbol->height = qr.matrix.side;
     symbol->version = qr.version;
     symbol->versionName = std::to_string(qr.version);
-    symbol->level = LevelLetter(qr.level);
+    symbol->level = LetterOfLevel(qr.level);
     symbol->mask = qr.mask;
     symbol->segments = qr.segments;
     symbol->sequence = qr.sequence;
@@ -226,11 +222,17 @@ KindStatus EncodeKind(int32_t kind, const KindRequest& request, KindSymbol* symb
 }
 
 // The symbol at the highest level, from the one asked for up, at which its
-// version still holds the data ("LMQH" is the order of strength).
+// version still holds the data (kLevelNames is in the order of strength).
 void BoostKindSymbol(int32_t kind, KindRequest request, KindSymbol* symbol) {
     request.minVersion = request.maxVersion = symbol->versionNumber;
-    for (const char* level = std::strchr("LMQH", symbol->level) + 1; *level != '\0'; ++level) {
-        request.level = *level;
+    const char asked = symbol->level;
+    bool above = false;
+    for (const LevelName& name : kLevelNames) {
+        if (!above) {
+            above = name.letter == asked;
+            continue;
+        }
+        request.level = name.letter;
         KindSymbol stronger;
         if (EncodeKind(kind, request, &stronger) == KindStatus::kEncoded) *symbol = std::move(stronger);
     }

@@ -11,15 +11,6 @@
 #include "encoder/segment_encoders.h"
 #include "encoder/segmentation.h"
 
-EccLevel EccLevelFromSetting(int32_t eccSetting) {
-    switch (eccSetting) {
-        case 7: return kLevelL;
-        case 25: return kLevelQ;
-        case 30: return kLevelH;
-        default: return kLevelM;
-    }
-}
-
 SymbolEncoder::SymbolEncoder() {
     std::memset(outputPath, 0, sizeof outputPath);
     std::memset(inputBytes, 0, sizeof inputBytes);

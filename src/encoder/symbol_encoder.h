@@ -5,13 +5,11 @@
 #include <cstdint>
 
 #include "encoder/encode_status.h"
-#include "encoder/path_field_size.h"
+#include "encoder/level_names.h"
 #include "encoder/symbol_types.h"
+#include "platform/path_field_size.h"
 
 struct EncodedSymbol;
-
-// The level of an ECCLevel setting: 7 gives L, 25 Q, 30 H, any other value M.
-EccLevel EccLevelFromSetting(int32_t eccSetting);
 
 class SymbolEncoder {
 public:

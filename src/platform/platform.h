@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "palvix.h"
+#include "platform/path_field_size.h"
 
 namespace platform {
 
@@ -30,7 +31,7 @@ uint32_t LibraryPath(char* buffer, uint32_t size);
 // separator: $XDG_CONFIG_HOME/palvix/ or ~/.config/palvix/ on Linux. False
 // on Windows, when it is unknown or does not fit, and in a process that
 // runs with more rights than its caller (its environment is not trusted).
-bool UserSettingsFolder(char (&folder)[260]);
+bool UserSettingsFolder(char (&folder)[kPathFieldSize]);
 
 // True when something of that name exists (a file, a folder, a device).
 bool FileExists(const char* path);

@@ -22,8 +22,8 @@ struct PortDescription {
 bool ListSerialPorts(std::vector<PortDescription>* ports);
 
 #ifndef _WIN32
-// The same from a tree laid out as /sys and /dev are (for the tests: a
-// small copy of both); ListSerialPorts is ListSerialPortsUnder("/sys", "/dev").
+// The same from any tree laid out as /sys and /dev are (a small copy of
+// both, say); ListSerialPorts is ListSerialPortsUnder("/sys", "/dev").
 bool ListSerialPortsUnder(const std::string& sysRoot, const std::string& devRoot,
                           std::vector<PortDescription>* ports);
 #endif

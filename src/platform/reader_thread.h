@@ -27,9 +27,8 @@ bool WaitForEntryReturn(ThreadHandle thread, uint32_t milliseconds);
 
 // Lets the thread end by itself once its entry returns (at once if it has),
 // and releases the handle. No code of the library runs after it is
-// unmapped: on Windows the thread keeps the library loaded until it has
-// ended; on Linux a thread let go before its end keeps the library mapped
-// for the rest of the process.
+// unmapped: the thread keeps the library loaded until it has ended (on
+// Linux, a reference that the C library drops as the thread exits).
 void LetThreadEnd(ThreadHandle thread);
 
 // At unload, for a thread whose entry has returned: makes sure it never runs

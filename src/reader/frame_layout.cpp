@@ -1,6 +1,6 @@
 #include "reader/frame_layout.h"
 
-#include "boundary/payload.h"
+#include "shared/payload.h"
 
 namespace {
 

@@ -4,27 +4,15 @@
 #include <cstring>
 #include <new>
 
-#include "boundary/host_folder.h"
-#include "boundary/path_field.h"
-#include "boundary/payload.h"
-#include "boundary/settings_file.h"
-#include "boundary/settings_location.h"
 #include "platform/part_file.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
 #include "reader/frame_layout.h"
 #include "reader/reader_run.h"
+#include "shared/path_field.h"
+#include "shared/payload.h"
 
 namespace {
-
-// Windows reads Port into 12 bytes, so a longer value is cut to 11
-// characters, as it always was. Linux takes a device path as long as the
-// path fields, and reads one byte more to see a longer one.
-#ifdef _WIN32
-constexpr std::size_t kPortReadSize = 12;
-#else
-constexpr std::size_t kPortReadSize = kPortNameSize + 1;
-#endif
 
 // The longest folder that still leaves room for every part-file name.
 constexpr std::size_t kMaxFolderLength = kPathFieldSize - 1 - (sizeof kTextPartFile - 1);
@@ -39,21 +27,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 // the host: past it CloseRead returns, and the thread closes the port as its
 // read ends.
 constexpr std::chrono::milliseconds kPortHandBackBound{2000};
-
-// While the library unloads, a thread that is still writing a frame out or
-// in the host's handler when kStopWaitMs have passed is given this long more
-// to reach a point where it holds nothing: ending it forcibly in the middle
-// of a file call could leave a lock of the system held, and letting it run
-// on would run code that is about to go away. On Linux, where a thread
-// cannot be ended from outside and dlclose has decided to unmap the library
-// before its destructors run, the reader waits for it to leave the
-// library's code (a thread ended inside the handler counts as left).
-// CloseRead before the unload lets it go after kStopWaitMs instead.
-#ifdef _WIN32
-constexpr uint32_t kUnloadGraceMs = 2000;
-#else
-constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
-#endif
 
 // Taken by the thread that writes a frame's files and runs its handler; a
 // thread of a later start waits for it. Of static storage, not a field of
@@ -82,17 +55,6 @@ private:
     bool taken_ = false;
 };
 
-void RunReader(void* argument) {
-    auto* run = static_cast<ReaderRun*>(argument);
-    // Also when the handler ends the thread from inside (Linux: pthread_exit,
-    // whose unwinding runs this).
-    struct Release {
-        ReaderRun* run;
-        ~Release() { run->LetGo(); }
-    } release{run};
-    run->reader->ReadLoop(*run);
-}
-
 // Waits until the thread has closed the port it held in a read and written
 // out the frame it had in hand.
 void WaitForPortHandBack(const ReaderRun& run) {
@@ -112,27 +74,16 @@ bool IsBareEndOfCutScan(const uint8_t* frame, uint32_t length, bool continuesCut
 
 }  // namespace
 
-ScanReader::ScanReader() : owner_(platform::CurrentProcess()) {
-    std::memset(portName, 0, sizeof portName);
-    char folder[kPathFieldSize];
-    bool hostFolderUsable = FindHostFolder(folder);
+ScanReader::ScanReader(const ReaderSettings& settings, ThreadStarter startThread)
+    : baudRate(settings.baudRate), startThread_(startThread), owner_(platform::CurrentProcess()) {
+    std::memcpy(portName, settings.portName, sizeof portName);
+    std::memcpy(outputFolder, settings.outputFolder, sizeof outputFolder);
+    std::memcpy(settingsPath, settings.settingsPath, sizeof settingsPath);
     // The default folder follows the rule of a folder InitRead is given.
-    outputFolderUsable_ = hostFolderUsable && std::strlen(folder) <= kMaxFolderLength;
-    CopyToField(outputFolder, folder);
-    FindSettingsFile(folder, hostFolderUsable, settingsPath);
-
-    char port[kPortReadSize];
-    if (settingsPath[0] != '\0') {
-        platform::ProfileString("SCAN", "Port", "COM1", port, sizeof port, settingsPath);
-        baudRate = static_cast<int32_t>(platform::ProfileInt("SCAN", "Baudrate", 9600, settingsPath));
-    } else {
-        std::strcpy(port, "COM1");
-        baudRate = 9600;
-    }
-    // Linux: a device path too long for the field is refused, never cut (a
-    // cut path names another device); an empty name opens nothing.
-    if (std::strlen(port) < sizeof portName) std::memcpy(portName, port, std::strlen(port));
+    outputFolderUsable_ = settings.outputFolderUsable && std::strlen(outputFolder) <= kMaxFolderLength;
 }
+
+ScanReader::ScanReader() : ScanReader(ReadReaderSettings(FindSettingsLocation())) {}
 
 // At unload, or at exit on Linux, where the destructors run as the process
 // ends and its other threads still run.
@@ -163,13 +114,9 @@ int32_t ScanReader::Start(PalvixWindow window, const char* folder, bool* portFai
     // Without a usable folder the files would land in the current directory.
     if (!outputFolderUsable_) return 0;
     // A port left open by a start whose thread failed is used again.
-    if (portHandle.load() == nullptr) {
-        platform::PortHandle port = platform::OpenSerialPort(portName, baudRate);
-        portHandle = port;
-        if (port == nullptr) {
-            *portFailed = true;
-            return 0;
-        }
+    if (portHandle.load() == nullptr && !OpenPort()) {
+        *portFailed = true;
+        return 0;
     }
     StartThread();
     return running;
@@ -222,18 +169,29 @@ void ScanReader::ForgetInheritedRun() {
     owner_ = platform::CurrentProcess();
 }
 
+// The user is told of a port that does not open by InitRead, once the
+// lock is free.
 int32_t ScanReader::OpenPort() {
     platform::PortHandle port = platform::OpenSerialPort(portName, baudRate);
     portHandle = port;
-    if (port != nullptr) return 1;
-    platform::ReportPortUnavailable(portName);
-    return 0;
+    return port != nullptr ? 1 : 0;
+}
+
+void ScanReader::RunReader(void* argument) {
+    auto* run = static_cast<ReaderRun*>(argument);
+    // Also when the handler ends the thread from inside (Linux: pthread_exit,
+    // whose unwinding runs this).
+    struct Release {
+        ReaderRun* run;
+        ~Release() { run->LetGo(); }
+    } release{run};
+    run->reader->ReadLoop(*run);
 }
 
 bool ScanReader::StartThread() {
     auto* run = new (std::nothrow) ReaderRun(this);
     if (run == nullptr) return false;
-    if (!run->waits.Create() || (threadHandle = startThread(RunReader, run)) == nullptr) {
+    if (!run->waits.Create() || (threadHandle = startThread_(RunReader, run)) == nullptr) {
         delete run;
         return false;
     }
@@ -249,25 +207,18 @@ bool ScanReader::TakeBack(ReaderRun& run, StopOccasion occasion) {
     run.stopRequested = true;
     bool portGoesWithThread = run.portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
     run.waits.RaiseStop();
-#ifdef _WIN32
-    // The process ends: the thread is gone, and so is everything it held,
-    // so the port is closed here whoever had it. At an unload, under the
-    // loader lock, the thread's file calls may have to wait for the loader:
-    // the unload waits for the thread's end instead.
-    if (occasion == StopOccasion::kProcessEnd) return false;
-    if (portGoesWithThread && occasion == StopOccasion::kCall) WaitForPortHandBack(run);
-#else
-    (void)occasion;
-    if (portGoesWithThread) WaitForPortHandBack(run);
-#endif
+    platform::StopPolicy policy = platform::StopPolicyFor(occasion);
+    // The thread is gone, and so is everything it held, so the port is
+    // closed here whoever had it.
+    if (policy.threadGone) return false;
+    if (portGoesWithThread && policy.waitForHandBack) WaitForPortHandBack(run);
     return portGoesWithThread;
 }
 
 void ScanReader::EndThread(ReaderRun* run, platform::ThreadHandle thread, StopOccasion occasion) {
-#ifdef _WIN32
+    platform::StopPolicy policy = platform::StopPolicyFor(occasion);
     // The thread is gone with the process: nothing to wait for or release.
-    if (occasion == StopOccasion::kProcessEnd) return;
-#endif
+    if (policy.threadGone) return;
     // A handler on the reader thread itself (Linux) stops it as it returns.
     bool self = platform::IsCurrentThread(thread);
     if (occasion == StopOccasion::kProcessEnd) {
@@ -278,8 +229,14 @@ void ScanReader::EndThread(ReaderRun* run, platform::ThreadHandle thread, StopOc
         if (!self) platform::WaitForEntryReturn(thread, kStopWaitMs);
         platform::LetThreadEnd(thread);
     } else {
+        // While the library unloads, a thread that is still writing a frame
+        // out or in the host's handler is given the policy's grace to reach
+        // a point where it holds nothing: ending it forcibly in the middle
+        // of a file call could leave a lock of the system held, and letting
+        // it run on would run code that is about to go away. CloseRead
+        // before the unload lets it go after kStopWaitMs instead.
         if (!platform::WaitForEntryReturn(thread, kStopWaitMs))
-            platform::WaitForEntryReturn(thread, kUnloadGraceMs);
+            platform::WaitForEntryReturn(thread, policy.unloadGraceMs);
         platform::EndThreadAtUnload(thread);
     }
     run->LetGo();

@@ -1,28 +1,66 @@
 // The scanner reader: a thread that collects what a serial scanner sends,
 // frame by frame, writes each frame out as up to three part files and tells
 // the host program.
+//
+// Its life, event by event, on each system (the times are the longest waits;
+// "the thread" is the reader thread, "the stop" CloseRead's work):
+//
+// | event   | Windows                                   | Linux                                     |
+// |---------|-------------------------------------------|-------------------------------------------|
+// | load    | the reader is built from the settings     | the same, by the library's constructors   |
+// |         | (ReaderSettings); nothing is opened       |                                           |
+// | start   | opens the port, makes the thread          | the same; the thread waits at a gate      |
+// |         | suspended, sets running, resumes it and   | until resumed, nothing waits for it       |
+// |         | waits until it runs: 5 s                  |                                           |
+// |         | (kThreadStartWaitMs)                      |                                           |
+// | frame   | a read waits for a byte 200 ms            | the same; the handler runs on the thread, |
+// |         | (kReadTimeoutMs), silence ends the frame; | and the call returns when it does         |
+// |         | the part files wait for the delivery turn |                                           |
+// |         | (until it is free or the stop); the       |                                           |
+// |         | window's handling is waited for until the |                                           |
+// |         | stop, looking every 100 ms whether the    |                                           |
+// |         | window still exists (kWindowCheckMs);     |                                           |
+// |         | then a rest of 10 ms (kFramePauseMs)      |                                           |
+// | stop    | raises the stop; a port taken back in a   | the same; the C library drops the         |
+// |         | read is waited for until the thread has   | thread's reference as the thread exits: a |
+// |         | closed it: 2 s (kPortHandBackBound); the  | dlclose meanwhile unloads then, and a     |
+// |         | thread's return 10 ms (kStopWaitMs), then | load after that is a new load             |
+// |         | it is let go, holding a reference to the  |                                           |
+// |         | library that it drops as it ends          |                                           |
+// | unload  | (DllMain, under the loader lock) no wait  | (the destructor) the hand-back 2 s; the   |
+// |         | for the hand-back; the thread's return    | thread's return 10 ms, then as long as it |
+// |         | 10 ms, then 2 s more; then it is made to  | takes to leave the library's code         |
+// |         | exit inside its last sleep (waiting 2 s   | (kNoTimeLimit); then it is joined         |
+// |         | for it to get there, kParkWaitMs), or at  |                                           |
+// |         | last terminated (5 s, kTerminationWaitMs) |                                           |
+// | exit    | the thread is gone: the port is closed,   | the thread runs on: the hand-back 2 s,    |
+// |         | nothing is waited for                     | then it is let go unwaited                |
+// | fork    | -                                         | the child forgets the parent's thread and |
+// |         |                                           | port without touching them                |
+//
+// What differs between the systems at a stop is platform::StopPolicyFor's
+// (platform/stop_policy.h); the thread's own start and end are
+// platform/reader_thread.h's. Two records are shared by two holders each,
+// and the last of the two frees it: a start's ReaderRun (the thread and the
+// stop, reader_run.h) and the platform's record of the thread (the thread
+// and its handle).
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-#include "encoder/path_field_size.h"
 #include "palvix.h"
+#include "platform/path_field_size.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
 #include "platform/reader_thread.h"
 #include "platform/reader_waits.h"
 #include "platform/serial_port.h"
+#include "platform/stop_policy.h"
+#include "reader/reader_settings.h"
 
 inline constexpr uint32_t kFrameCapacity = platform::kInputQueueBytes;
-// The port-name field: 16 bytes on Windows (Port is cut to 11 characters);
-// on Linux a device path as long as the other path fields.
-#ifdef _WIN32
-inline constexpr std::size_t kPortNameSize = 16;
-#else
-inline constexpr std::size_t kPortNameSize = kPathFieldSize;
-#endif
 inline constexpr uint32_t kStopWaitMs = 10;     // the longest CloseRead waits for the thread
 inline constexpr uint32_t kFramePauseMs = 10;   // rest after each frame
 inline constexpr char kTextPartFile[] = "temp.txt";
@@ -31,16 +69,25 @@ inline constexpr char kOtherPartFile[] = "temp.oth";
 
 struct ReaderRun;
 
+// How the reader makes its thread: started suspended, resumed once the
+// reader runs.
+using ThreadStarter = platform::ThreadHandle (*)(platform::ThreadEntry, void*);
+
 // The one scanner reader of the process.
 //   idle:    running 0, no port, no thread
 //   reading: running 1, port open, thread in ReadLoop
 //   open:    running 0, port open, no thread (the thread could not start)
 class ScanReader {
 public:
+    explicit ScanReader(const ReaderSettings& settings,
+                        ThreadStarter startThread = platform::StartSuspendedThread);
+    // Reads its settings from where FindSettingsLocation finds them.
     ScanReader();
     // Virtual, as the reader has always been: its only virtual function, so
     // its table holds this one slot.
     virtual ~ScanReader();
+    ScanReader(const ScanReader&) = delete;
+    ScanReader& operator=(const ScanReader&) = delete;
 
     // Starts reading (or, when reading already, takes the new folder and
     // window). 1 when the reader runs afterwards, 0 otherwise.
@@ -52,11 +99,14 @@ public:
     // process ends, when the system has ended every other thread already).
     void StopAtUnload(bool processEnding);
 
-    // For the tests as well: the steps below, the reader's state and settings,
-    // and startThread are public so that the tests can run one step on its
-    // own, set the settings up and look at the state between steps.
+private:
+    // The tests' one way in: tests/scan_reader_test_api.h.
+    friend class ScanReaderTestApi;
 
-    // Opens and sets up portName; on failure tells the user and gives 0.
+    using StopOccasion = platform::StopOccasion;
+
+    static void RunReader(void* argument);
+    // Opens and sets up portName into portHandle; 0 when it cannot.
     int32_t OpenPort();
     // The reader thread's body: frames until run is stopped.
     void ReadLoop(ReaderRun& run);
@@ -70,22 +120,6 @@ public:
 
     // Copies outputFolder as it stands between two replacements.
     void SnapshotOutputFolder(char (&folder)[kPathFieldSize]) const;
-
-    std::atomic<int32_t> running{0};
-    std::atomic<PalvixWindow> notifyWindow{nullptr};
-    std::atomic<platform::PortHandle> portHandle{nullptr};
-    platform::ThreadHandle threadHandle = nullptr;
-    int32_t baudRate = 9600;
-    char portName[kPortNameSize];
-    char outputFolder[kPathFieldSize];
-    char settingsPath[kPathFieldSize];
-
-    // How the thread is started; tests replace it to see a start fail.
-    platform::ThreadHandle (*startThread)(platform::ThreadEntry, void*) =
-        platform::StartSuspendedThread;
-
-private:
-    enum class StopOccasion { kCall, kUnload, kProcessEnd };
 
     bool StoreOutputFolder(const char* folder);
     // InitRead's work under lifecycle_; *portFailed when the port did not
@@ -110,6 +144,16 @@ private:
     platform::ReadOutcome ReadFromPort(ReaderRun& run, uint8_t* bytes, uint32_t capacity,
                                        uint32_t* count);
 
+    std::atomic<int32_t> running{0};
+    std::atomic<PalvixWindow> notifyWindow{nullptr};
+    std::atomic<platform::PortHandle> portHandle{nullptr};
+    platform::ThreadHandle threadHandle = nullptr;
+    int32_t baudRate;
+    char portName[kPortNameSize];
+    char outputFolder[kPathFieldSize];
+    char settingsPath[kPathFieldSize];
+
+    const ThreadStarter startThread_;
     // Even while outputFolder is whole, odd while InitRead replaces it.
     std::atomic<uint32_t> folderVersion_{0};
     // False when the host folder did not fit: no default place to write to.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "boundary/payload.h"
+#include "shared/payload.h"
 
 namespace scanner {
 

@@ -17,6 +17,7 @@
 
 #include "palvix.h"
 #include "reader/scan_reader.h"
+#include "scan_reader_test_api.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ bool EncodeLoop(const std::string& folder) {
 bool ReadLoop(const std::string& folder) {
     int scanner = posix_openpt(O_RDWR | O_NOCTTY);
     if (!Expect(scanner >= 0 && grantpt(scanner) == 0 && unlockpt(scanner) == 0, "pseudo-terminal")) return false;
-    ScanReader reader;
-    std::memset(reader.portName, 0, sizeof reader.portName);
-    std::strncpy(reader.portName, ptsname(scanner), sizeof reader.portName - 1);
+    ScanReader reader(TestReaderSettings(ptsname(scanner)));
     int threads = ThreadCount();
     bool ok = true;
     for (int round = 0; round < 5 && ok; ++round) {

@@ -16,6 +16,7 @@
 
 #include "platform/part_file.h"
 #include "reader/scan_reader.h"
+#include "scan_reader_test_api.h"
 #include "test_files.h"
 
 #ifndef _WIN32
@@ -206,13 +207,8 @@ TEST(PartFileFault, ReaderSplitFrameKeepsTheOldPartFileAndSaysSo) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     std::string folder = mountPoint.Folder();
     ScanReader reader;
-    ASSERT_LT(folder.size(), sizeof reader.outputFolder);
-    std::memset(reader.outputFolder, 0, sizeof reader.outputFolder);
-    std::memcpy(reader.outputFolder, folder.data(), folder.size());
-    auto split = [&reader](const std::string& frame) {
-        return reader.SplitFrame(reinterpret_cast<const uint8_t*>(frame.data()),
-                                 static_cast<uint32_t>(frame.size()));
-    };
+    ASSERT_TRUE(ScanReaderTestApi::ReplaceOutputFolder(reader, folder.c_str()));
+    auto split = [&reader](const std::string& frame) { return ScanReaderTestApi::SplitFrame(reader, frame); };
     EXPECT_TRUE(split("the previous scan\r"));
     EXPECT_EQ(ReadFile(mountPoint.Path("temp.txt")), "the previous scan");
 

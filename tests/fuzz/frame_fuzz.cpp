@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 #include "reader/frame_layout.h"
 #include "reader/scan_reader.h"
+#include "scan_reader_test_api.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ ExpectedSplit Expect(const uint8_t* frame, uint32_t n) {
 ScanReader& Reader() {
     static ScanReader* reader = [] {
         auto* made = new ScanReader();
-        std::memset(made->outputFolder, 0, sizeof made->outputFolder);
-        std::memcpy(made->outputFolder, fuzz::ScratchFolder().c_str(), fuzz::ScratchFolder().size());
+        ScanReaderTestApi::ReplaceOutputFolder(*made, fuzz::ScratchFolder().c_str());
         return made;
     }();
     return *reader;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (n == 0) return 0;  // the reader never splits an empty frame
     ScanReader& reader = Reader();
-    reader.SplitFrame(frame.get(), n);
+    ScanReaderTestApi::SplitFrame(reader, std::string(reinterpret_cast<const char*>(frame.get()), n));
     const char* files[] = {kTextPartFile, kImagePartFile, kOtherPartFile};
     const char* bytes = reinterpret_cast<const char*>(data);
     for (int part = 0; part < 3; ++part) {

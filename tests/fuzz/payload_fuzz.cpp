@@ -11,10 +11,10 @@
 #include <string>
 
 #include "boundary/encoding_entry.h"
-#include "boundary/payload.h"
 #include "encoder/symbol_encoder.h"
 #include "fuzz_support.h"
 #include "reader/frame_layout.h"
+#include "shared/payload.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "reader/scan_reader.h"
+#include "scan_reader_test_api.h"
 #endif
 
 namespace readertest {
@@ -311,11 +312,7 @@ ReaderUnderTest::ReaderUnderTest(const std::string& port, int32_t baudRate) : st
 }
 
 void ReaderUnderTest::LoadAgain() {
-    ScanReader* reader = new (LastingReaderStorage()) ScanReader;
-    std::memset(reader->portName, 0, sizeof reader->portName);
-    std::strncpy(reader->portName, state_->port.c_str(), sizeof reader->portName - 1);
-    reader->baudRate = state_->baudRate;
-    state_->reader = reader;
+    state_->reader = new (LastingReaderStorage()) ScanReader(TestReaderSettings(state_->port, state_->baudRate));
 }
 
 ReaderUnderTest::~ReaderUnderTest() { Unload(); }

@@ -5,6 +5,10 @@
 // the first argument says:
 //   close-unload MS   the handler takes MS; CloseRead, then dlclose at once
 //   unload MS         the handler takes MS; dlclose without CloseRead
+//   close-reload MS   the handler takes MS; CloseRead, and once the handler
+//                     has returned, dlclose; then the settings file names
+//                     another port, and the library is loaded and started
+//                     again
 //   exit MS           the handler takes MS; main returns without CloseRead
 //   exit-ended        the handler ends its thread (pthread_exit); main returns
 //   default-folder    InitRead with the host folder (no scan is waited for)
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fstream>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -74,6 +79,22 @@ int main(int argc, char** argv) {
         // Long enough for the handler to return into whatever is left.
         std::this_thread::sleep_for(std::chrono::milliseconds(handlerMs + 300));
         Say("survived");
+        return 0;
+    }
+    if (mode == "close-reload") {
+        closeRead();
+        std::this_thread::sleep_for(std::chrono::milliseconds(handlerMs + 300));
+        dlclose(library);
+        const std::string program = argv[0];
+        std::ofstream(program.substr(0, program.rfind('/') + 1) + "Tessival.ini")
+            << "[SCAN]\nPort=/dev/palvix-moved-port\n";
+        library = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return 3;
+        initRead = reinterpret_cast<int32_t (*)(PalvixWindow, const char*)>(dlsym(library, "InitRead"));
+        closeRead = reinterpret_cast<int32_t (*)()>(dlsym(library, "CloseRead"));
+        std::printf("reloaded InitRead %d\n", initRead(Handler, argv[3]));
+        closeRead();
+        dlclose(library);
         return 0;
     }
     if (mode == "exit-ended") std::this_thread::sleep_for(100ms);

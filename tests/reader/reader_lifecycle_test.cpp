@@ -532,6 +532,17 @@ TEST_F(ReaderHostProcess, UnloadRightAfterCloseReadWhileTheHandlerRuns) {
     }
 }
 
+// A library unloaded after CloseRead let its thread go (the handler ran
+// on), and loaded again once that thread has ended, is a new load: it reads
+// the settings file again and opens the port that it names now.
+TEST_F(ReaderHostProcess, ReloadAfterCloseReadLetTheThreadGoReadsTheSettingsAgain) {
+    HostRun run = RunLifeHost(line, {"close-reload", "100"}, "reloaded");
+    EXPECT_EQ(run.signal, 0) << run.printed;
+    EXPECT_EQ(run.status, 0) << run.printed;
+    EXPECT_NE(run.printed.find("reloaded InitRead 0\n"), std::string::npos)
+        << "the reloaded library kept the old port: " << run.printed;
+}
+
 // dlclose without CloseRead while the handler runs: the unload cannot keep
 // the library mapped, so it waits for the handler to return; no crash.
 TEST_F(ReaderHostProcess, UnloadWhileTheHandlerRuns) {

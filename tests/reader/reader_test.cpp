@@ -15,6 +15,7 @@
 #include "error_boxes.h"
 #include "reader/reader_harness.h"
 #include "reader/scan_reader.h"
+#include "scan_reader_test_api.h"
 #include "test_files.h"
 
 #ifdef _WIN32
@@ -504,36 +505,37 @@ TEST_F(ReaderTest, FolderSwitchedUnderTrafficIsNeverSeenHalfReplaced) {
 }
 
 // A start whose thread cannot be made leaves the port open ("open" state).
-platform::ThreadHandle NoThread(platform::ThreadEntry, void*) { return nullptr; }
+std::atomic<bool> threadsFail{false};
+platform::ThreadHandle StartUnlessThreadsFail(platform::ThreadEntry entry, void* argument) {
+    return threadsFail ? nullptr : platform::StartSuspendedThread(entry, argument);
+}
 
 TEST(ReaderOpenState, FailedThreadStartKeepsThePortForTheNextStart) {
     ScannerLine line;
     ASSERT_TRUE(line.Ready());
     testfiles::TempDir dir;
     Host host{dir.Folder()};
-    ScanReader reader;
-    std::memset(reader.portName, 0, sizeof reader.portName);
-    std::strncpy(reader.portName, line.PortName().c_str(), sizeof reader.portName - 1);
-    reader.startThread = NoThread;
+    ScanReader reader(TestReaderSettings(line.PortName()), StartUnlessThreadsFail);
+    threadsFail = true;
     EXPECT_EQ(reader.InitRead(host.Window(), dir.Folder().c_str()), 0);
-    EXPECT_EQ(reader.running.load(), 0);
-    platform::PortHandle port = reader.portHandle.load();
+    EXPECT_EQ(ScanReaderTestApi::Running(reader), 0);
+    platform::PortHandle port = ScanReaderTestApi::PortHandle(reader);
     ASSERT_NE(port, nullptr) << "the port stays open";
     // Started again in that state, it uses the port it has.
-    reader.startThread = platform::StartSuspendedThread;
+    threadsFail = false;
     host.Run([&] { EXPECT_EQ(reader.InitRead(host.Window(), dir.Folder().c_str()), 1); });
-    EXPECT_EQ(reader.portHandle.load(), port);
+    EXPECT_EQ(ScanReaderTestApi::PortHandle(reader), port);
     line.SendFrame("open state");
     ASSERT_TRUE(host.WaitForCaptures(1));
     EXPECT_EQ(host.Captures()[0].text, "open state");
     EXPECT_EQ(reader.CloseRead(), 1);
-    EXPECT_EQ(reader.portHandle.load(), nullptr);
+    EXPECT_EQ(ScanReaderTestApi::PortHandle(reader), nullptr);
     // Closing in the open state closes the port once.
-    reader.startThread = NoThread;
+    threadsFail = true;
     EXPECT_EQ(reader.InitRead(nullptr, nullptr), 0);
-    EXPECT_NE(reader.portHandle.load(), nullptr);
+    EXPECT_NE(ScanReaderTestApi::PortHandle(reader), nullptr);
     EXPECT_EQ(reader.CloseRead(), 1);
-    EXPECT_EQ(reader.portHandle.load(), nullptr);
+    EXPECT_EQ(ScanReaderTestApi::PortHandle(reader), nullptr);
     EXPECT_EQ(reader.CloseRead(), 1);
 }
 

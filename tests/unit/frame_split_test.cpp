@@ -7,6 +7,7 @@
 
 #include "reader/frame_layout.h"
 #include "reader/scan_reader.h"
+#include "scan_reader_test_api.h"
 #include "test_bytes.h"
 #include "test_files.h"
 
@@ -70,18 +71,14 @@ TEST(FrameLayout, PartsOfEachKindOfFrame) {
     }
 }
 
-// A reader whose output folder is set directly: SplitFrame alone, no port.
+// A reader given its output folder as InitRead gives it: SplitFrame alone,
+// no port.
 class SplitFrameTest : public ::testing::Test {
 protected:
     void UseFolder(const std::string& folder) {
-        ASSERT_LT(folder.size(), sizeof reader.outputFolder);
-        std::memset(reader.outputFolder, 0, sizeof reader.outputFolder);
-        std::memcpy(reader.outputFolder, folder.data(), folder.size());
+        ASSERT_TRUE(ScanReaderTestApi::ReplaceOutputFolder(reader, folder.c_str()));
     }
-    void Split(const std::string& frame) {
-        reader.SplitFrame(reinterpret_cast<const uint8_t*>(frame.data()),
-                          static_cast<uint32_t>(frame.size()));
-    }
+    void Split(const std::string& frame) { ScanReaderTestApi::SplitFrame(reader, frame); }
 
     testfiles::TempDir dir;
     ScanReader reader;

@@ -10,6 +10,7 @@
 #include "boundary/qr_encoder.h"
 #include "platform/serial_port.h"
 #include "reader/scan_reader.h"
+#include "scan_reader_test_api.h"
 #include "test_files.h"
 
 namespace {
@@ -21,8 +22,8 @@ TEST(Settings, DefaultsWithoutSettingsFile) {
     EXPECT_EQ(encoder.eccSetting, 15);
     EXPECT_EQ(encoder.scale, 1);
     ScanReader reader;
-    EXPECT_STREQ(reader.portName, "COM1");
-    EXPECT_EQ(reader.baudRate, 9600);
+    EXPECT_EQ(ScanReaderTestApi::PortName(reader), "COM1");
+    EXPECT_EQ(ScanReaderTestApi::BaudRate(reader), 9600);
 }
 
 TEST(Settings, DefaultPathsLieInTheHostFolder) {
@@ -32,8 +33,8 @@ TEST(Settings, DefaultPathsLieInTheHostFolder) {
     EXPECT_EQ(std::string(encoder.settingsPath), folder + "Tessival.ini");
     EXPECT_EQ(std::string(encoder.outputPath), folder + "TempQr.bmp");
     ScanReader reader;
-    EXPECT_EQ(std::string(reader.settingsPath), folder + "Tessival.ini");
-    EXPECT_EQ(std::string(reader.outputFolder), folder);
+    EXPECT_EQ(ScanReaderTestApi::SettingsPath(reader), folder + "Tessival.ini");
+    EXPECT_EQ(ScanReaderTestApi::OutputFolder(reader), folder);
 }
 
 TEST(Settings, ReloadFromScaleOnlyFileResetsEccLevel) {
@@ -88,8 +89,8 @@ TEST(Settings, ReaderKeepsLoadTimeValuesAfterEncoderReload) {
     ScanReader reader;
     QrEncoder encoder;
     EXPECT_EQ(encoder.SetConfigPath(path.c_str()), 2);
-    EXPECT_STREQ(reader.portName, "COM1");
-    EXPECT_EQ(reader.baudRate, 9600);
+    EXPECT_EQ(ScanReaderTestApi::PortName(reader), "COM1");
+    EXPECT_EQ(ScanReaderTestApi::BaudRate(reader), 9600);
 }
 
 #ifndef _WIN32
@@ -140,7 +141,7 @@ TEST(Settings, UserConfigurationFolderIsReadWhenNoFileLiesBesideTheHost) {
         if (c.xdgConfigHome.empty()) unsetenv("XDG_CONFIG_HOME");
         ScanReader reader;
         QrEncoder encoder;
-        EXPECT_STREQ(reader.portName, c.port);
+        EXPECT_EQ(ScanReaderTestApi::PortName(reader), c.port);
         EXPECT_EQ(encoder.scale, c.scale);
     }
 }
@@ -164,7 +165,7 @@ TEST(Settings, LinuxPortIsADevicePathRefusedWhenTooLong) {
         SCOPED_TRACE(c.port);
         testfiles::WriteFile(config.Path("palvix") + "/Tessival.ini", "[SCAN]\nPort=" + c.port + "\n");
         ScanReader reader;
-        EXPECT_EQ(std::string(reader.portName), c.expected);
+        EXPECT_EQ(ScanReaderTestApi::PortName(reader), c.expected);
     }
 }
 

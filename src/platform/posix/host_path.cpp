@@ -40,7 +40,7 @@ uint32_t LibraryPath(char* buffer, uint32_t size) {
     return result;
 }
 
-bool UserSettingsFolder(char (&folder)[260]) {
+bool UserSettingsFolder(char (&folder)[kPathFieldSize]) {
     std::memset(folder, 0, sizeof folder);
     // A process running with more rights than its caller (set-user-ID,
     // set-group-ID, file capabilities) takes nothing from the caller's

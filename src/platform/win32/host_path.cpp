@@ -32,7 +32,7 @@ uint32_t LibraryPath(char* buffer, uint32_t size) {
     return ModulePath(library, buffer, size);
 }
 
-bool UserSettingsFolder(char (&)[260]) { return false; }
+bool UserSettingsFolder(char (&)[kPathFieldSize]) { return false; }
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 

@@ -1,10 +1,10 @@
-#include "boundary/settings_location.h"
+#include "shared/settings_location.h"
 
 #include <cstring>
 
-#include "boundary/path_field.h"
-#include "boundary/settings_file.h"
 #include "platform/platform.h"
+#include "shared/host_folder.h"
+#include "shared/path_field.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ bool TryFolder(const char* folder, char (&path)[kPathFieldSize]) {
     return JoinToField(path, folder, kSettingsFileName) && platform::FileExists(path);
 }
 
-}  // namespace
-
+// hostFolder is usable when it fitted its field; path is left empty when no
+// usable place is named.
 void FindSettingsFile(const char* hostFolder, bool hostFolderUsable,
                       char (&path)[kPathFieldSize]) {
     if (hostFolderUsable && TryFolder(hostFolder, path)) return;
@@ -38,4 +38,13 @@ void FindSettingsFile(const char* hostFolder, bool hostFolderUsable,
 
     if (hostFolderUsable) JoinToField(path, hostFolder, kSettingsFileName);
     else CopyToField(path, "");
+}
+
+}  // namespace
+
+SettingsLocation FindSettingsLocation() {
+    SettingsLocation location;
+    location.hostFolderUsable = FindHostFolder(location.hostFolder);
+    FindSettingsFile(location.hostFolder, location.hostFolderUsable, location.settingsPath);
+    return location;
 }

@@ -1,4 +1,4 @@
-#include "boundary/host_folder.h"
+#include "shared/host_folder.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "boundary/payload.h"
+#include "shared/payload.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoder/path_field_size.h"
+#include "platform/path_field_size.h"
 
 // The folder of the host program's executable, ending in its separator.
 // Fills folder (all of it cleared first) and returns true; the folder is the

@@ -16,8 +16,8 @@ platform::Lock encoderLock;
 PalvixString PathResult(EncodeStatus status) {
     const QrEncoder& encoder = TheEncoder();
     if (status != EncodeStatus::kEncoded) return platform::NewResultString("", 0);
-    return platform::NewResultString(encoder.outputPath,
-                                     static_cast<uint32_t>(std::strlen(encoder.outputPath)));
+    return platform::NewResultString(encoder.OutputPath(),
+                                     static_cast<uint32_t>(std::strlen(encoder.OutputPath())));
 }
 
 template <typename Encode>

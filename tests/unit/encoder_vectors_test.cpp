@@ -41,18 +41,19 @@ TEST(EncoderVectors, EveryRowGivesItsBitmapExactly) {
         SCOPED_TRACE(row.name);
         std::string input = testfiles::ReadFile(kVectorsDir + row.name + ".in");
         ASSERT_FALSE(input.empty());
-        auto encoder = encodertest::MakeEncoder(input, row.eccSetting, row.scale);
+        auto encoder = encodertest::MakeEncoder();
         std::string out = dir.Path(row.name + ".bmp");
-        encodertest::SetOutputPath(*encoder, out);
-        bool encoded = encoder->EncodeSymbol(encodertest::Length(input)) == EncodeStatus::kEncoded;
+        EncodedSymbol symbol;
+        bool encoded = encodertest::EncodeToFile(*encoder, input, encodertest::Length(input), row.eccSetting,
+                                                 row.scale, out, &symbol) == EncodeStatus::kEncoded;
         if (row.expected == "fail") {
             EXPECT_FALSE(encoded);
             EXPECT_FALSE(testfiles::Exists(out));
             continue;
         }
         ASSERT_TRUE(encoded);
-        EXPECT_EQ(encoder->LastVersion(), row.version);
-        EXPECT_EQ(encoder->LastMask(), row.mask);
+        EXPECT_EQ(symbol.version, row.version);
+        EXPECT_EQ(symbol.mask, row.mask);
         std::string expected = testfiles::ReadFile(kVectorsDir + row.expected);
         std::string written = testfiles::ReadFile(out);
         EXPECT_EQ(written.size(), expected.size());

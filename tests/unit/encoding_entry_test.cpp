@@ -64,7 +64,7 @@ TEST(EncodingEntry, EachEntryPointGivesTheReasonForNoBitmap) {
         EXPECT_EQ(c.entry(encoder), c.expected);
         EXPECT_EQ(testfiles::Exists(c.written), c.expected == EncodeStatus::kEncoded);
         if (c.expected == EncodeStatus::kEncoded) {
-            EXPECT_EQ(std::string(encoder.outputPath), c.written);
+            EXPECT_EQ(std::string(encoder.OutputPath()), c.written);
         }
     }
 }

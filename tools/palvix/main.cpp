@@ -26,23 +26,22 @@
 
 namespace {
 
-// The input of one encode: how many bytes the library took, out of how many
-// it was given, and a name for them in messages.
+// The input of one encode: the bytes the library took, out of how many it
+// was given, and a name for them in messages.
 struct Input {
+    uint8_t bytes[kMaxInputBytes] = {};
     int32_t taken = 0;
     uint64_t given = 0;
     std::string what;
 };
 
-// Copies bytes into the encoder's input as the exports do: at most
-// kMaxInputBytes of them.
-void TakeBytes(QrEncoder& encoder, const std::string& bytes, Input* input) {
-    std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
+// Takes bytes as the exports do: at most kMaxInputBytes of them.
+void TakeBytes(const std::string& bytes, Input* input) {
     input->taken = static_cast<int32_t>(std::min<std::size_t>(bytes.size(), kMaxInputBytes));
-    std::memcpy(encoder.inputBytes, bytes.data(), static_cast<std::size_t>(input->taken));
+    std::memcpy(input->bytes, bytes.data(), static_cast<std::size_t>(input->taken));
 }
 
-bool GatherText(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+bool GatherText(const Options& options, Input* input, std::string* error) {
     std::string text = options.text;
     input->what = "the text";
     if (text == "-") {
@@ -56,19 +55,19 @@ bool GatherText(QrEncoder& encoder, const Options& options, Input* input, std::s
         }
     }
     input->given = text.size();
-    TakeBytes(encoder, text, input);
+    TakeBytes(text, input);
     return true;
 }
 
-bool GatherFile(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+bool GatherFile(const Options& options, Input* input, std::string* error) {
     std::string bytes;
     if (!ReadInputFile(options.inputPath, kMaxInputBytes, &bytes, &input->given, error)) return false;
     input->what = options.inputPath == "-" ? "standard input" : "the file " + options.inputPath;
-    TakeBytes(encoder, bytes, input);
+    TakeBytes(bytes, input);
     return true;
 }
 
-bool GatherPack(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+bool GatherPack(const Options& options, Input* input, std::string* error) {
     std::string ignored;
     GivenPart given[3] = {{"--text", &options.textPart},
                           {"--image", &options.imagePart},
@@ -83,7 +82,7 @@ bool GatherPack(QrEncoder& encoder, const Options& options, Input* input, std::s
             !ReadInputFile(*part->path, kMaxPartsTotal - 1, &ignored, &part->size, error, "a later part"))
             return false;
     PartLengths taken;
-    input->taken = static_cast<int32_t>(BuildPayload(encoder.inputBytes, options.textPart.c_str(),
+    input->taken = static_cast<int32_t>(BuildPayload(input->bytes, options.textPart.c_str(),
                                                      options.imagePart.c_str(),
                                                      options.otherPart.c_str(), &taken));
     std::string leftOut = LeftOutParts(given, taken);
@@ -102,16 +101,22 @@ bool GatherPack(QrEncoder& encoder, const Options& options, Input* input, std::s
     return true;
 }
 
-bool Gather(QrEncoder& encoder, const Options& options, Input* input, std::string* error) {
+bool Gather(const Options& options, Input* input, std::string* error) {
     switch (options.command) {
-        case Command::kText: return GatherText(encoder, options, input, error);
-        case Command::kFile: return GatherFile(encoder, options, input, error);
-        default: return GatherPack(encoder, options, input, error);
+        case Command::kText: return GatherText(options, input, error);
+        case Command::kFile: return GatherFile(options, input, error);
+        default: return GatherPack(options, input, error);
     }
 }
 
+// The level and scale of one run.
+struct Settings {
+    int32_t eccSetting;
+    int32_t scale;
+};
+
 // The settings file first, then the options on top of it.
-bool ApplySettings(QrEncoder& encoder, const Options& options, std::string* error) {
+bool ApplySettings(QrEncoder& encoder, const Options& options, Settings* settings, std::string* error) {
     if (!options.configPath.empty()) {
         if (!CheckSettingsFile(options.configPath, error)) {
             *error = "the settings file: " + *error;
@@ -119,12 +124,13 @@ bool ApplySettings(QrEncoder& encoder, const Options& options, std::string* erro
         }
         encoder.SetConfigPath(options.configPath.c_str());
     }
-    if (options.ecc) encoder.eccSetting = *options.ecc;
+    settings->eccSetting = options.ecc ? *options.ecc : encoder.EccSetting();
+    settings->scale = encoder.Scale();
     if (options.scale)
-        encoder.scale = *options.scale;
+        settings->scale = *options.scale;
     else if (options.configPath.empty() && options.type != OutputType::kBmp)
-        encoder.scale = kImageDefaultScale;
-    if (encoder.scale < 1 || encoder.scale > kMaxScale) {
+        settings->scale = kImageDefaultScale;
+    if (settings->scale < 1 || settings->scale > kMaxScale) {
         // As the file says it: the number read from "abc" is 0.
         char written[64] = "";
         platform::ProfileString("QR", "Scale", "", written, sizeof written, encoder.settingsPath);
@@ -146,19 +152,20 @@ void ShowSymbol(const ModuleGrid& grid, const Options& options) {
 }
 
 int RunEncode(const Options& options) {
-    static QrEncoder encoder;  // about 13 KB of fixed buffers
+    static QrEncoder encoder;  // about 8 KB of fixed buffers
     std::string error;
-    if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
+    Settings settings;
+    if (!ApplySettings(encoder, options, &settings, &error)) return Fail(error, 1);
     if (options.symbol.Any())
-        return RunEncodeWithSymbolOptions(options, LevelName(EccLevelFromSetting(encoder.eccSetting))[0],
-                                          encoder.scale);
+        return RunEncodeWithSymbolOptions(options, LevelName(EccLevelFromSetting(settings.eccSetting))[0],
+                                          settings.scale);
     Input input;
-    if (!Gather(encoder, options, &input, &error)) return Fail(error, 1);
-    int32_t level = EccLevelFromSetting(encoder.eccSetting);
+    if (!Gather(options, &input, &error)) return Fail(error, 1);
+    int32_t level = EccLevelFromSetting(settings.eccSetting);
     ModuleGrid grid;
-    palvix::Status status = EncodeGrid(encoder.inputBytes, input.taken, LevelName(level)[0], &grid);
+    palvix::Status status = EncodeGrid(input.bytes, input.taken, LevelName(level)[0], &grid);
     if (status != palvix::Status::kOk)
-        return Fail(ExplainFailure(status, encoder.inputBytes, input.taken, level, input.given, input.what), 1);
+        return Fail(ExplainFailure(status, input.bytes, input.taken, level, input.given, input.what), 1);
 
     // A text is refused, as qrencode refuses it, rather than cut to what the
     // library takes: no symbol holds more (kMaxInputBytes digits). A file is
@@ -170,11 +177,11 @@ int RunEncode(const Options& options) {
                         " bytes of a file",
                     1);
     DrawStyle style;
-    if (!StyleOf(options, grid.LongerSide(), *options.margin, encoder.scale, LevelName(level)[0], &style, &error)) return Fail(error, 1);
+    if (!StyleOf(options, grid.LongerSide(), *options.margin, settings.scale, LevelName(level)[0], &style, &error)) return Fail(error, 1);
     bool toStandardOutput = options.outputPath == "-";
     if (IsTextType(options.type) && toStandardOutput) PrepareConsoleForText();
     std::string bytes;
-    SymbolData data{encoder.inputBytes, input.taken};
+    SymbolData data{input.bytes, input.taken};
     if (!DrawSymbol(grid, data, options.type, style, &bytes, &error)) return Fail(error, 1);
     if (!WriteOutputFile(options.outputPath, bytes, &error)) return Fail(error, 1);
 
@@ -185,7 +192,7 @@ int RunEncode(const Options& options) {
         std::fprintf(stderr, "palvix: %s has %llu bytes; only the first %d are encoded\n",
                      input.what.c_str(), static_cast<unsigned long long>(input.given), input.taken);
     if (options.info) {
-        PrintSymbolInfo(encoder.inputBytes, input.taken, level, grid, report);
+        PrintSymbolInfo(input.bytes, input.taken, level, grid, report);
         if (!IsTextType(options.type))
             std::fprintf(report, "module:    %s\n", DescribeModuleSize(style.scale, style.dpi).c_str());
     }
@@ -197,8 +204,9 @@ int RunEncode(const Options& options) {
 int RunBatchCommand(const Options& options) {
     static QrEncoder encoder;
     std::string error;
-    if (!ApplySettings(encoder, options, &error)) return Fail(error, 1);
-    return RunBatch(options, encoder.eccSetting, encoder.scale);
+    Settings settings;
+    if (!ApplySettings(encoder, options, &settings, &error)) return Fail(error, 1);
+    return RunBatch(options, settings.eccSetting, settings.scale);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench_inputs.h"
+#include "median_collector.h"
 #include "palvix.h"
 
 namespace {
@@ -154,33 +154,6 @@ void BesideBench(benchmark::State& state) {
 }
 
 // ---- the tables ------------------------------------------------------------------
-
-struct Median {
-    double nanoseconds;
-    int32_t version;
-};
-
-class MedianCollector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name != "median") continue;
-            auto version = run.counters.find("version");
-            medians_[run.run_name.function_name] = {
-                run.GetAdjustedRealTime(),
-                version == run.counters.end() ? 0 : static_cast<int32_t>(version->second.value)};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    const Median* Find(const std::string& name) const {
-        auto found = medians_.find(name);
-        return found == medians_.end() ? nullptr : &found->second;
-    }
-
-private:
-    std::map<std::string, Median> medians_;
-};
 
 // A median in µs, its ratio to the first column and its version.
 void PrintCell(const Median* median, const Median* first, bool withVersion) {

@@ -68,6 +68,26 @@ void FillPixelRow(const uint8_t* cells, int32_t side, int32_t scale, uint8_t* ro
 
 }  // namespace
 
+void RenderBitmapHeader(const BitmapLayout& layout, uint8_t* out) {
+    uint8_t header[kBitmapHeaderSize];
+    FillHeader(header, layout);
+    std::memcpy(out, header, sizeof header);
+}
+
+void RenderPixelRows(const ModuleMatrix& matrix, int32_t scale, const BitmapLayout& layout, int32_t first,
+                     int32_t count, uint8_t* out) {
+    std::size_t stride = static_cast<std::size_t>(layout.stride);
+    for (int32_t k = 0; k < count; ++k, out += stride) {
+        int32_t pixelRow = first + k;  // from the bottom
+        int32_t r = matrix.side - 1 - pixelRow / scale;
+        if (k > 0 && pixelRow % scale != 0)
+            std::memcpy(out, out - stride, stride);  // the same matrix row as the one before
+        else
+            FillPixelRow(matrix.cells.get() + static_cast<std::size_t>(r) * static_cast<std::size_t>(matrix.side),
+                         matrix.side, scale, out, layout.stride);
+    }
+}
+
 void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int32_t margin,
                         const BitmapLayout& layout, uint8_t* out) {
     RenderFramedBitmap(modules, side, side, scale, margin, layout, out);
@@ -75,9 +95,7 @@ void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int
 
 void RenderFramedBitmap(const uint8_t* modules, int32_t columns, int32_t rows, int32_t scale,
                         int32_t margin, const BitmapLayout& layout, uint8_t* out) {
-    uint8_t header[kBitmapHeaderSize];
-    FillHeader(header, layout);
-    std::memcpy(out, header, sizeof header);
+    RenderBitmapHeader(layout, out);
     uint8_t* row = out + kBitmapHeaderSize;
     std::size_t stride = static_cast<std::size_t>(layout.stride);
     std::size_t marginRows = static_cast<std::size_t>(margin) * static_cast<std::size_t>(scale);

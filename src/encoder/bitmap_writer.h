@@ -43,6 +43,14 @@ struct BitmapBytes {
     uint32_t size = 0;
 };
 
+// The same file in pieces, for a bitmap too large to hold whole: the 62
+// bytes of headers and palette, and count pixel rows of layout.stride bytes
+// each from row first in file order (0 is the bottom row). Layout from
+// PlanBitmap for the matrix's side at scale (above 0).
+void RenderBitmapHeader(const BitmapLayout& layout, uint8_t* out);
+void RenderPixelRows(const ModuleMatrix& matrix, int32_t scale, const BitmapLayout& layout, int32_t first,
+                     int32_t count, uint8_t* out);
+
 // The bitmap of the matrix (plain colours: 0 white, 1 black) with no
 // margin, in one buffer of its file size: the bytes the exports write.
 // kBadScale when PlanBitmap refuses the scale, kNoMemory when the buffer

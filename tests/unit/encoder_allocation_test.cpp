@@ -91,7 +91,9 @@ TEST(EncoderAllocation, RefusedAllocationLeavesTheFileAsItWas) {
         EncodedSymbol symbol;
         EXPECT_EQ(WatchedEncodeStatus(*encoder, path, refused, &allocations, &symbol), EncodeStatus::kNoMemory)
             << "refused " << refused;
-        if (refused < 2) EXPECT_EQ(symbol.version, 0) << "no symbol, refused " << refused;
+        if (refused < 2) {
+            EXPECT_EQ(symbol.version, 0) << "no symbol, refused " << refused;
+        }
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << "refused " << refused;
     }
 }

@@ -80,6 +80,22 @@ TEST(EncoderBitmap, PixelsMapToModules) {
     }
 }
 
+// A bitmap too large for one buffer is written in pieces of rows: the same
+// file, whatever the size of the pieces.
+TEST(EncoderBitmap, PiecesMakeTheSameFile) {
+    testfiles::TempDir dir;
+    const std::string whole = dir.Path("whole.bmp"), pieces = dir.Path("pieces.bmp");
+    for (int32_t scale : {1, 3, 8}) {
+        ModuleMatrix matrix = RandomMatrix(29, 40 + scale);
+        ASSERT_EQ(WriteBitmapFile(matrix, scale, whole.c_str()), EncodeStatus::kEncoded);
+        for (std::size_t limit : {std::size_t{1}, std::size_t{100}, std::size_t{1000}}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", pieces of " << limit << " bytes");
+            ASSERT_EQ(WriteBitmapFile(matrix, scale, pieces.c_str(), limit), EncodeStatus::kEncoded);
+            EXPECT_TRUE(testfiles::ReadFile(pieces) == testfiles::ReadFile(whole));
+        }
+    }
+}
+
 // The top-left finder of a real symbol: the first 7 * scale pixel columns
 // of the last 7 * scale rows in the file, its outer ring black.
 TEST(EncoderBitmap, SymbolTopLeftIsTheLastRowsInTheFile) {

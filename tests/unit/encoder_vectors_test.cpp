@@ -8,30 +8,14 @@
 
 #include "encoder/symbol_encoder.h"
 #include "encoder_test_support.h"
+#include "encoder_vectors.h"
 #include "test_files.h"
 
 namespace {
 
-const std::string kVectorsDir = std::string(PALVIX_VECTORS_DIR) + "/encode/";
-
-struct VectorRow {
-    std::string name;
-    int32_t eccSetting;
-    int32_t scale;
-    std::string expected;  // file name of the bitmap, or "fail"
-    int32_t version;       // 0 for a fail row
-    int32_t mask;
-};
-
-std::vector<VectorRow> ReadManifest() {
-    std::vector<VectorRow> rows;
-    for (const auto& fields : testfiles::ReadTsvRows(kVectorsDir + "MANIFEST.tsv", 6)) {
-        auto number = [](const std::string& field) { return field == "-" ? 0 : std::stoi(field); };
-        rows.push_back({fields[0], std::stoi(fields[1]), std::stoi(fields[2]), fields[3],
-                        number(fields[4]), number(fields[5])});
-    }
-    return rows;
-}
+using encodertest::kVectorsDir;
+using encodertest::ReadManifest;
+using encodertest::VectorRow;
 
 TEST(EncoderVectors, EveryRowGivesItsBitmapExactly) {
     std::vector<VectorRow> rows = ReadManifest();

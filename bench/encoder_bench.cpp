@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench_inputs.h"
+#include "median_collector.h"
 #include "palvix.h"
 #include "peer_encoders.h"
 
@@ -95,34 +95,6 @@ void PeerFileBench(benchmark::State& state, const Encoder* encoder, const BenchI
 }
 
 // ---- the table -------------------------------------------------------------
-
-struct Median {
-    double nanoseconds;
-    int32_t version;
-};
-
-// Keeps the median of every benchmark as the console report goes by.
-class MedianCollector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name != "median") continue;
-            auto version = run.counters.find("version");
-            medians_[run.run_name.function_name] = {
-                run.GetAdjustedRealTime(),
-                version == run.counters.end() ? 0 : static_cast<int32_t>(version->second.value)};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    const Median* Find(const std::string& name) const {
-        auto found = medians_.find(name);
-        return found == medians_.end() ? nullptr : &found->second;
-    }
-
-private:
-    std::map<std::string, Median> medians_;
-};
 
 std::string Microseconds(double nanoseconds) {
     char text[32];

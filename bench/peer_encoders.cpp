@@ -55,27 +55,24 @@ SymbolEncoder& OurEncoder() {
     return *encoder;
 }
 
-uint8_t g_modules[kMaxModuleCount];
+// The symbol of the last call, kept until the next one.
+EncodedSymbol g_internal;
 
 int32_t InternalMatrix(const BenchInput& input) {
-    SymbolEncoder& encoder = OurEncoder();
-    encoder.eccSetting = EccSettingOf(input.level);
-    std::copy(input.bytes.begin(), input.bytes.end(), encoder.inputBytes);
-    int32_t side = 0;
-    if (encoder.EncodeModules(static_cast<int32_t>(input.bytes.size()), g_modules, &side) !=
-        EncodeStatus::kEncoded)
+    const auto* bytes = reinterpret_cast<const uint8_t*>(input.bytes.data());
+    if (OurEncoder().EncodeSymbol(bytes, static_cast<int32_t>(input.bytes.size()),
+                                  EccLevelFromSetting(EccSettingOf(input.level)),
+                                  &g_internal) != EncodeStatus::kEncoded)
         return 0;
-    return encoder.LastVersion();
+    return g_internal.version;
 }
 
 int32_t InternalBitmap(const BenchInput& input, std::vector<uint8_t>& bitmap) {
     int32_t version = InternalMatrix(input);
     if (version == 0) return 0;
-    int32_t side = 4 * version + 17;
-    BitmapLayout layout;
-    PlanBitmap(side, 1, &layout);
-    bitmap.resize(static_cast<std::size_t>(layout.fileSize));
-    RenderFramedBitmap(g_modules, side, 1, 0, layout, bitmap.data());
+    BitmapBytes rendered;
+    if (RenderBitmap(g_internal.matrix, 1, &rendered) != EncodeStatus::kEncoded) return 0;
+    bitmap.assign(rendered.bytes.get(), rendered.bytes.get() + rendered.size);
     return version;
 }
 

@@ -19,7 +19,8 @@ struct Encoder {
 };
 
 // Ours (palvix_encode) first, then libqrencode, qrcodegen and zxing-cpp, then
-// ours through the encoder's own entry point (EncodeModules) for comparison.
+// ours through the encoder's own entry point (SymbolEncoder::EncodeSymbol) for
+// comparison.
 const std::vector<Encoder>& Encoders();
 
 // The bitmap of a matrix of side * side colours (1 dark, row-major), as our

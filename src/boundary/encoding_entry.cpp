@@ -29,33 +29,35 @@ uint32_t AppendWholePart(uint8_t* payload, uint32_t total, const char* path) {
     return count;
 }
 
-EncodeStatus Encode(QrEncoder& encoder, uint32_t count) {
+EncodeStatus Encode(QrEncoder& encoder, const uint8_t* inputBytes, uint32_t count) {
     if (count == 0) return EncodeStatus::kEmptyInput;
-    return encoder.EncodeSymbol(static_cast<int32_t>(count));
+    return encoder.EncodeSymbol(inputBytes, static_cast<int32_t>(count));
 }
 
 }  // namespace
 
+// Each entry point gathers its input into a buffer of its own: the encoder
+// reads the bytes it is handed and keeps none of them.
 EncodeStatus EncodeText(QrEncoder& encoder, const char* text, const char* outPath) {
     if (!encoder.ChooseOutputPath(outPath)) return EncodeStatus::kBadOutputPath;
-    std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
+    uint8_t inputBytes[kMaxInputBytes] = {};
     uint32_t count = 0;
     if (text != nullptr)
-        while (count < sizeof encoder.inputBytes && text[count] != '\0') {
-            encoder.inputBytes[count] = static_cast<uint8_t>(text[count]);
+        while (count < sizeof inputBytes && text[count] != '\0') {
+            inputBytes[count] = static_cast<uint8_t>(text[count]);
             ++count;
         }
-    return Encode(encoder, count);
+    return Encode(encoder, inputBytes, count);
 }
 
 EncodeStatus EncodeFile(QrEncoder& encoder, const char* inPath, const char* outPath) {
     if (!encoder.ChooseOutputPath(outPath)) return EncodeStatus::kBadOutputPath;
-    std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
+    uint8_t inputBytes[kMaxInputBytes] = {};
     uint32_t count = 0;
     bool more = false;
-    if (!ReadInput(inPath, encoder.inputBytes, sizeof encoder.inputBytes, &count, &more))
+    if (!ReadInput(inPath, inputBytes, sizeof inputBytes, &count, &more))
         return EncodeStatus::kUnreadableInput;
-    return Encode(encoder, count);
+    return Encode(encoder, inputBytes, count);
 }
 
 uint32_t BuildPayload(uint8_t* dest, const char* textPath, const char* imagePath,
@@ -76,5 +78,6 @@ uint32_t BuildPayload(uint8_t* dest, const char* textPath, const char* imagePath
 EncodeStatus EncodeParts(QrEncoder& encoder, const char* textPath, const char* imagePath,
                          const char* otherPath, const char* outPath) {
     if (!encoder.ChooseOutputPath(outPath)) return EncodeStatus::kBadOutputPath;
-    return Encode(encoder, BuildPayload(encoder.inputBytes, textPath, imagePath, otherPath));
+    uint8_t inputBytes[kMaxInputBytes];
+    return Encode(encoder, inputBytes, BuildPayload(inputBytes, textPath, imagePath, otherPath));
 }

@@ -8,7 +8,7 @@
 #include "encoder/encode_status.h"
 #include "shared/payload.h"
 
-// Each returns kEncoded with the bitmap written at encoder.outputPath, or the
+// Each returns kEncoded with the bitmap written at encoder.OutputPath(), or the
 // reason nothing was written: kBadOutputPath, kUnreadableInput (EncodeFile),
 // kEmptyInput (no byte to encode; for EncodeParts also when no part could be
 // read, since a part that cannot be read is left out like an empty one), or

@@ -16,8 +16,8 @@ platform::Lock encoderLock;
 PalvixString PathResult(EncodeStatus status) {
     const QrEncoder& encoder = TheEncoder();
     if (status != EncodeStatus::kEncoded) return platform::NewResultString("", 0);
-    return platform::NewResultString(encoder.outputPath,
-                                     static_cast<uint32_t>(std::strlen(encoder.outputPath)));
+    return platform::NewResultString(encoder.OutputPath(),
+                                     static_cast<uint32_t>(std::strlen(encoder.OutputPath())));
 }
 
 template <typename Encode>
@@ -59,13 +59,11 @@ int32_t PALVIX_CALL SetQrConFile(const char* path) {
 }
 
 void PALVIX_CALL palvix_qr_settings(char* level, int32_t* scale) {
-    // Indexed by EccLevel: M, L, Q, H.
-    static constexpr char kLetters[] = {'M', 'L', 'Q', 'H'};
     try {
         platform::LockGuard guard(encoderLock);
         const QrEncoder& encoder = TheEncoder();
-        if (level != nullptr) *level = kLetters[EccLevelFromSetting(encoder.eccSetting)];
-        if (scale != nullptr) *scale = encoder.scale;
+        if (level != nullptr) *level = LetterOfLevel(EccLevelFromSetting(encoder.EccSetting()));
+        if (scale != nullptr) *scale = encoder.Scale();
     } catch (...) {
         // The lock could not be had: the defaults, as for a missing file.
         if (level != nullptr) *level = 'M';

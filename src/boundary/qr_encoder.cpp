@@ -1,5 +1,6 @@
 #include "boundary/qr_encoder.h"
 
+#include "boundary/bitmap_file.h"
 #include "platform/platform.h"
 #include "shared/path_field.h"
 
@@ -43,4 +44,11 @@ bool QrEncoder::ChooseOutputPath(const char* outPath) {
         return false;
     }
     return JoinToField(outputPath, hostFolder, kDefaultBitmapName);
+}
+
+EncodeStatus QrEncoder::EncodeSymbol(const uint8_t* input, int32_t length) {
+    EncodedSymbol symbol;
+    EncodeStatus status = symbolEncoder.EncodeSymbol(input, length, EccLevelFromSetting(eccSetting), &symbol);
+    if (status != EncodeStatus::kEncoded) return status;
+    return WriteBitmapFile(symbol.matrix, scale, outputPath);
 }

@@ -1,12 +1,10 @@
 #include "encoder/bitmap_writer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
-
-#include "platform/part_file.h"
+#include <utility>
 
 namespace {
 
@@ -52,12 +50,12 @@ void SetPixels(uint8_t* row, int32_t first, int32_t count) {
     for (; count > 0; ++first, --count) setOne(first);
 }
 
-// Matrix row r as one pixel row: each module scale bits, leftmost pixel in
-// the top bit of the first byte, unused bits 0. At one pixel per module the
-// row is built eight modules to a byte.
+// One matrix row as a pixel row of rowBytes bytes: each module scale bits,
+// leftmost pixel in the top bit of the first byte, unused bits and bytes 0.
+// At one pixel per module the row is built eight modules to a byte.
 void FillPixelRow(const uint8_t* cells, int32_t side, int32_t scale, uint8_t* row,
-                  int32_t usedBytes) {
-    std::memset(row, 0, static_cast<std::size_t>(usedBytes));
+                  int32_t rowBytes) {
+    std::memset(row, 0, static_cast<std::size_t>(rowBytes));
     if (scale == 1) {
         int32_t c = 0;
         for (; c + 8 <= side; c += 8) row[c / 8] = PixelByte(cells + c);
@@ -68,55 +66,27 @@ void FillPixelRow(const uint8_t* cells, int32_t side, int32_t scale, uint8_t* ro
         if (cells[c] != 0) SetPixels(row, c * scale, scale);
 }
 
-// The pixel rows gathered into writes of up to kChunkSize bytes, as the
-// file takes fewer and larger writes best.
-constexpr std::size_t kChunkSize = 64 * 1024;
+}  // namespace
 
-class ChunkedWriter {
-public:
-    ChunkedWriter(platform::ReplacementFile& file, uint8_t* chunk, std::size_t capacity)
-        : file_(file), chunk_(chunk), capacity_(capacity) {}
-
-    bool Put(const uint8_t* bytes, std::size_t count) {
-        while (count > 0) {
-            if (used_ == capacity_ && !Flush()) return false;
-            std::size_t take = std::min(count, capacity_ - used_);
-            std::memcpy(chunk_ + used_, bytes, take);
-            used_ += take;
-            bytes += take;
-            count -= take;
-        }
-        return true;
-    }
-
-    bool Flush() {
-        bool written = used_ == 0 || file_.Write(chunk_, used_);
-        used_ = 0;
-        return written;
-    }
-
-private:
-    platform::ReplacementFile& file_;
-    uint8_t* chunk_;
-    std::size_t capacity_;
-    std::size_t used_ = 0;
-};
-
-bool WriteImage(ChunkedWriter& out, const ModuleMatrix& matrix, int32_t scale,
-                const BitmapLayout& layout, uint8_t* row) {
+void RenderBitmapHeader(const BitmapLayout& layout, uint8_t* out) {
     uint8_t header[kBitmapHeaderSize];
     FillHeader(header, layout);
-    if (!out.Put(header, sizeof header)) return false;
-    int32_t usedBytes = (layout.width + 7) / 8;
-    for (int32_t r = matrix.side - 1; r >= 0; --r) {
-        FillPixelRow(matrix.cells.get() + r * matrix.side, matrix.side, scale, row, usedBytes);
-        for (int32_t copy = 0; copy < scale; ++copy)
-            if (!out.Put(row, static_cast<std::size_t>(layout.stride))) return false;
-    }
-    return out.Flush();
+    std::memcpy(out, header, sizeof header);
 }
 
-}  // namespace
+void RenderPixelRows(const ModuleMatrix& matrix, int32_t scale, const BitmapLayout& layout, int32_t first,
+                     int32_t count, uint8_t* out) {
+    std::size_t stride = static_cast<std::size_t>(layout.stride);
+    for (int32_t k = 0; k < count; ++k, out += stride) {
+        int32_t pixelRow = first + k;  // from the bottom
+        int32_t r = matrix.side - 1 - pixelRow / scale;
+        if (k > 0 && pixelRow % scale != 0)
+            std::memcpy(out, out - stride, stride);  // the same matrix row as the one before
+        else
+            FillPixelRow(matrix.cells.get() + static_cast<std::size_t>(r) * static_cast<std::size_t>(matrix.side),
+                         matrix.side, scale, out, layout.stride);
+    }
+}
 
 void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int32_t margin,
                         const BitmapLayout& layout, uint8_t* out) {
@@ -125,24 +95,24 @@ void RenderFramedBitmap(const uint8_t* modules, int32_t side, int32_t scale, int
 
 void RenderFramedBitmap(const uint8_t* modules, int32_t columns, int32_t rows, int32_t scale,
                         int32_t margin, const BitmapLayout& layout, uint8_t* out) {
-    uint8_t header[kBitmapHeaderSize];
-    FillHeader(header, layout);
-    std::memcpy(out, header, sizeof header);
+    RenderBitmapHeader(layout, out);
     uint8_t* row = out + kBitmapHeaderSize;
     std::size_t stride = static_cast<std::size_t>(layout.stride);
     std::size_t marginRows = static_cast<std::size_t>(margin) * static_cast<std::size_t>(scale);
     std::memset(row, 0, marginRows * stride);  // the bottom margin
     row += marginRows * stride;
-    for (int32_t r = rows - 1; r >= 0; --r) {
-        for (int32_t copy = 0; copy < scale; ++copy, row += stride) {
+    // Each matrix row is drawn once and copied to its other scale - 1 pixel rows.
+    for (int32_t r = rows - 1; r >= 0 && scale > 0; --r) {
+        const uint8_t* cells = modules + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+        if (margin == 0) {
+            FillPixelRow(cells, columns, scale, row, layout.stride);
+        } else {
             std::memset(row, 0, stride);
-            if (margin == 0) {
-                FillPixelRow(modules + r * columns, columns, scale, row, (layout.width + 7) / 8);
-                continue;
-            }
             for (int32_t c = 0; c < columns; ++c)
-                if (modules[r * columns + c] != 0) SetPixels(row, (margin + c) * scale, scale);
+                if (cells[c] != 0) SetPixels(row, (margin + c) * scale, scale);
         }
+        for (int32_t copy = 1; copy < scale; ++copy) std::memcpy(row + copy * stride, row, stride);
+        row += static_cast<std::size_t>(scale) * stride;
     }
     std::memset(row, 0, marginRows * stride);  // the top margin
 }
@@ -166,21 +136,13 @@ bool PlanBitmap(int32_t columns, int32_t rows, int32_t scale, BitmapLayout* layo
     return true;
 }
 
-// The buffers are had before the file is opened, so that a shortage of
-// memory leaves any file at path as it was. The file is replaced whole (see
-// platform/part_file.h): a failed write leaves the old one.
-EncodeStatus WriteBitmapFile(const ModuleMatrix& matrix, int32_t scale, const char* path) {
+EncodeStatus RenderBitmap(const ModuleMatrix& matrix, int32_t scale, BitmapBytes* bitmap) {
     BitmapLayout layout;
     if (!PlanBitmap(matrix.side, scale, &layout)) return EncodeStatus::kBadScale;
-    // One allocation: the chunk of the file's writes, then the row buffer.
-    std::size_t chunkSize = std::min<std::size_t>(kChunkSize, static_cast<std::size_t>(layout.fileSize));
-    std::size_t rowSize = static_cast<std::size_t>(layout.stride) + 1;
-    std::unique_ptr<uint8_t[]> buffers(new (std::nothrow) uint8_t[chunkSize + rowSize]());
-    if (!buffers) return EncodeStatus::kNoMemory;
-    platform::ReplacementFile file;
-    if (!file.Begin(path)) return EncodeStatus::kCannotWrite;
-    ChunkedWriter out(file, buffers.get(), chunkSize);
-    if (!WriteImage(out, matrix, scale, layout, buffers.get() + chunkSize) || !file.Commit())
-        return EncodeStatus::kCannotWrite;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<std::size_t>(layout.fileSize)]);
+    if (!bytes) return EncodeStatus::kNoMemory;
+    RenderFramedBitmap(matrix.cells.get(), matrix.side, scale, 0, layout, bytes.get());
+    bitmap->bytes = std::move(bytes);
+    bitmap->size = static_cast<uint32_t>(layout.fileSize);
     return EncodeStatus::kEncoded;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "boundary/bitmap_file.h"
 #include "encoder/symbol_encoder.h"
 #include "fuzz_support.h"
 #include "symbol_oracle.h"
@@ -19,14 +20,13 @@ namespace {
 using namespace fuzz::oracle;
 
 SymbolEncoder& Encoder() {
-    static SymbolEncoder* encoder = [] {
-        auto* made = new SymbolEncoder();
-        std::string path = fuzz::ScratchPath("symbol.bmp");
-        std::memset(made->outputPath, 0, sizeof made->outputPath);
-        std::memcpy(made->outputPath, path.c_str(), path.size());
-        return made;
-    }();
+    static SymbolEncoder* encoder = new SymbolEncoder();
     return *encoder;
+}
+
+const std::string& BitmapPath() {
+    static const std::string& path = *new std::string(fuzz::ScratchPath("symbol.bmp"));
+    return path;
 }
 
 }  // namespace
@@ -45,23 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = size - skip;
     if (length < 1 || length > static_cast<size_t>(kMaxInput)) return 0;
 
-    SymbolEncoder& encoder = Encoder();
-    encoder.eccSetting = setting;
-    encoder.scale = 1;
-    std::memset(encoder.inputBytes, 0, sizeof encoder.inputBytes);
-    std::memcpy(encoder.inputBytes, input, length);
-    std::remove(encoder.outputPath);
-    bool made = encoder.EncodeSymbol(static_cast<int32_t>(length)) == EncodeStatus::kEncoded;
+    const std::string& path = BitmapPath();
+    std::remove(path.c_str());
+    EncodedSymbol symbol;
+    EncodeStatus status =
+        Encoder().EncodeSymbol(input, static_cast<int32_t>(length), EccLevelFromSetting(setting), &symbol);
+    if (status == EncodeStatus::kEncoded) status = WriteBitmapFile(symbol.matrix, 1, path.c_str());
+    bool made = status == EncodeStatus::kEncoded;
 
     std::optional<int> expected = SmallestVersion(input, length, setting);
     FUZZ_REQUIRE(made == expected.has_value(), "a symbol is made exactly when some version holds the data");
     if (!made) {
-        FUZZ_REQUIRE(!std::filesystem::exists(encoder.outputPath), "no bitmap when nothing is encoded");
+        FUZZ_REQUIRE(!std::filesystem::exists(path), "no bitmap when nothing is encoded");
         return 0;
     }
-    FUZZ_REQUIRE(encoder.LastVersion() == *expected, "the smallest version that holds the bits");
+    FUZZ_REQUIRE(symbol.version == *expected, "the smallest version that holds the bits");
     int side = 4 * *expected + 17;
-    std::string decoded = Decode(DarkModules(fuzz::ReadWholeFile(encoder.outputPath), side), side);
+    std::string decoded = Decode(DarkModules(fuzz::ReadWholeFile(path), side), side);
     FUZZ_REQUIRE(decoded == std::string(reinterpret_cast<const char*>(input), length),
                  "the symbol decodes to exactly the input");
     return 0;

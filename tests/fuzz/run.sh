@@ -10,7 +10,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"encoder api payload frame settings"}
+targets=${FUZZ_TARGETS:-"encoder api options payload frame settings"}
 tree=build-fuzz
 
 cmake -S . -B "$tree" -G Ninja -DPALVIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -19,7 +19,7 @@ cmake -S . -B "$tree" -G Ninja -DPALVIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$tree" || exit 1
 
 # Inputs longer than any the library takes in one piece only waste time.
-declare -A max_len=([encoder]=7094 [api]=7100 [payload]=64 [frame]=8192 [settings]=4096)
+declare -A max_len=([encoder]=7094 [api]=7100 [options]=7120 [payload]=64 [frame]=8192 [settings]=4096)
 
 status=0
 mkdir -p "$tree/findings"

@@ -16,13 +16,15 @@
 namespace oracle {
 
 Grid EncodeToGrid(const std::string& input, int32_t eccSetting, const std::string& path) {
-    auto encoder = encodertest::MakeEncoder(input, eccSetting, 1);
-    encodertest::SetOutputPath(*encoder, path);
+    auto encoder = encodertest::MakeEncoder();
     Grid grid;
-    if (encoder->EncodeSymbol(encodertest::Length(input)) != EncodeStatus::kEncoded) return grid;
+    EncodedSymbol symbol;
+    if (encodertest::EncodeToFile(*encoder, input, encodertest::Length(input), eccSetting, 1, path, &symbol) !=
+        EncodeStatus::kEncoded)
+        return grid;
     grid.modules = encodertest::ModulesOfBitmap(testfiles::ReadFile(path), &grid.side);
-    grid.version = encoder->LastVersion();
-    grid.mask = encoder->LastMask();
+    grid.version = symbol.version;
+    grid.mask = symbol.mask;
     return grid;
 }
 

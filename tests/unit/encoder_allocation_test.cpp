@@ -1,5 +1,5 @@
-// An encode allocates only its module matrix and the bitmap's row buffer (the
-// symbol is built in bit lines on the stack); when either cannot be had, it
+// An encode allocates only its module matrix (the symbol is built in bit
+// lines on the stack) and the bitmap's buffer; when either cannot be had, it
 // fails without touching the output file.
 //
 // This file replaces the program's global allocation functions so that a
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "encoder_test_support.h"
 #include "test_files.h"
@@ -58,38 +59,41 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(bl
 
 namespace {
 
-// Runs one encode (a version 8 symbol) inside the watch window.
-EncodeStatus WatchedEncodeStatus(SymbolEncoder& encoder, int refuseIndex, int* allocations) {
+// One encode as the exports make it (a version 8 symbol at scale 3, the
+// encode and then the bitmap's file) inside the watch window.
+EncodeStatus WatchedEncodeStatus(SymbolEncoder& encoder, const std::string& path, int refuseIndex,
+                                 int* allocations, EncodedSymbol* symbol) {
+    const std::vector<uint8_t> input(150, 'x');
     watch = {true, 0, refuseIndex};
-    EncodeStatus status = encoder.EncodeSymbol(150);
+    EncodeStatus status = encoder.EncodeSymbol(input.data(), 150, kLevelM, symbol);
+    if (status == EncodeStatus::kEncoded) status = WriteBitmapFile(symbol->matrix, 3, path.c_str());
     *allocations = watch.count;
     watch = {};
     return status;
 }
 
-bool WatchedEncode(SymbolEncoder& encoder, int refuseIndex, int* allocations) {
-    return WatchedEncodeStatus(encoder, refuseIndex, allocations) == EncodeStatus::kEncoded;
-}
-
 TEST(EncoderAllocation, ExactlyTwoAllocationsPerEncode) {
     testfiles::TempDir dir;
-    auto encoder = encodertest::MakeEncoder(std::string(150, 'x'), 15, 3);
-    encodertest::SetOutputPath(*encoder, dir.Path("symbol.bmp"));
+    auto encoder = encodertest::MakeEncoder();
     int allocations = 0;
-    EXPECT_TRUE(WatchedEncode(*encoder, -1, &allocations));
+    EncodedSymbol symbol;
+    EXPECT_EQ(WatchedEncodeStatus(*encoder, dir.Path("symbol.bmp"), -1, &allocations, &symbol),
+              EncodeStatus::kEncoded);
     EXPECT_EQ(allocations, 2);
 }
 
 TEST(EncoderAllocation, RefusedAllocationLeavesTheFileAsItWas) {
     testfiles::TempDir dir;
     std::string path = dir.Write("kept.bmp", "old bytes");
-    auto encoder = encodertest::MakeEncoder(std::string(150, 'x'), 15, 3);
-    encodertest::SetOutputPath(*encoder, path);
-    for (int refused : {0, 1}) {  // matrix, row buffer
+    auto encoder = encodertest::MakeEncoder();
+    for (int refused : {0, 1}) {  // matrix, bitmap
         int allocations = 0;
-        EXPECT_EQ(WatchedEncodeStatus(*encoder, refused, &allocations), EncodeStatus::kNoMemory)
+        EncodedSymbol symbol;
+        EXPECT_EQ(WatchedEncodeStatus(*encoder, path, refused, &allocations, &symbol), EncodeStatus::kNoMemory)
             << "refused " << refused;
-        EXPECT_EQ(encoder->LastVersion(), 0);
+        if (refused == 0) {
+            EXPECT_EQ(symbol.version, 0) << "no symbol without its matrix";
+        }
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << "refused " << refused;
     }
 }

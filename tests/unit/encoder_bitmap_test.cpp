@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "boundary/bitmap_file.h"
 #include "encoder/bitmap_writer.h"
 #include "encoder_test_support.h"
 #include "test_files.h"
@@ -38,7 +39,7 @@ TEST(EncoderBitmap, SizesAndHeaderFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << c.side << " scale " << c.scale);
         std::string path = dir.Path("sizes.bmp");
-        ASSERT_TRUE(WriteBitmap(RandomMatrix(c.side, 1), c.scale, path.c_str()));
+        ASSERT_EQ(WriteBitmapFile(RandomMatrix(c.side, 1), c.scale, path.c_str()), EncodeStatus::kEncoded);
         std::string file = testfiles::ReadFile(path);
         ASSERT_EQ(file.size(), static_cast<std::size_t>(c.fileSize));
         EXPECT_EQ(file.substr(0, 2), "BM");
@@ -63,7 +64,7 @@ TEST(EncoderBitmap, PixelsMapToModules) {
         SCOPED_TRACE(testing::Message() << "scale " << scale);
         ModuleMatrix matrix = RandomMatrix(25, 7 + scale);
         std::string path = dir.Path("pixels.bmp");
-        ASSERT_TRUE(WriteBitmap(matrix, scale, path.c_str()));
+        ASSERT_EQ(WriteBitmapFile(matrix, scale, path.c_str()), EncodeStatus::kEncoded);
         std::string file = testfiles::ReadFile(path);
         int32_t width = 25 * scale;
         int32_t stride = ((width + 7) / 8 + 3) / 4 * 4;
@@ -79,13 +80,30 @@ TEST(EncoderBitmap, PixelsMapToModules) {
     }
 }
 
+// A bitmap too large for one buffer is written in pieces of rows: the same
+// file, whatever the size of the pieces.
+TEST(EncoderBitmap, PiecesMakeTheSameFile) {
+    testfiles::TempDir dir;
+    const std::string whole = dir.Path("whole.bmp"), pieces = dir.Path("pieces.bmp");
+    for (int32_t scale : {1, 3, 8}) {
+        ModuleMatrix matrix = RandomMatrix(29, 40 + scale);
+        ASSERT_EQ(WriteBitmapFile(matrix, scale, whole.c_str()), EncodeStatus::kEncoded);
+        for (std::size_t limit : {std::size_t{1}, std::size_t{100}, std::size_t{1000}}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", pieces of " << limit << " bytes");
+            ASSERT_EQ(WriteBitmapFile(matrix, scale, pieces.c_str(), limit), EncodeStatus::kEncoded);
+            EXPECT_TRUE(testfiles::ReadFile(pieces) == testfiles::ReadFile(whole));
+        }
+    }
+}
+
 // The top-left finder of a real symbol: the first 7 * scale pixel columns
 // of the last 7 * scale rows in the file, its outer ring black.
 TEST(EncoderBitmap, SymbolTopLeftIsTheLastRowsInTheFile) {
     testfiles::TempDir dir;
-    auto encoder = encodertest::MakeEncoder("HELLO", 15, 2);
-    encodertest::SetOutputPath(*encoder, dir.Path("finder.bmp"));
-    ASSERT_EQ(encoder->EncodeSymbol(5), EncodeStatus::kEncoded);
+    auto encoder = encodertest::MakeEncoder();
+    EncodedSymbol symbol;
+    ASSERT_EQ(encodertest::EncodeToFile(*encoder, "HELLO", 5, 15, 2, dir.Path("finder.bmp"), &symbol),
+              EncodeStatus::kEncoded);
     std::string file = testfiles::ReadFile(dir.Path("finder.bmp"));
     ASSERT_EQ(file.size(), 62u + 8 * 42);
     auto rowFromTop = [&](int32_t y) { return static_cast<uint8_t>(file[62 + (41 - y) * 8]); };
@@ -112,10 +130,11 @@ TEST(EncoderBitmap, UnwritableScaleLeavesTheFileAsItWas) {
     testfiles::TempDir dir;
     std::string path = dir.Write("kept.bmp", "old bytes");
     for (int32_t scale : {-1, -1000, 6242, std::numeric_limits<int32_t>::max()}) {
-        auto encoder = encodertest::MakeEncoder("HELLO", 15, scale);
-        encodertest::SetOutputPath(*encoder, path);
-        EXPECT_NE(encoder->EncodeSymbol(5), EncodeStatus::kEncoded) << "scale " << scale;
-        EXPECT_EQ(encoder->LastVersion(), 0);
+        auto encoder = encodertest::MakeEncoder();
+        EncodedSymbol symbol;
+        EXPECT_EQ(encodertest::EncodeToFile(*encoder, "HELLO", 5, 15, scale, path, &symbol),
+                  EncodeStatus::kBadScale)
+            << "scale " << scale;
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << "scale " << scale;
     }
 }

@@ -7,7 +7,6 @@
 
 #include "encoder/segment_encoders.h"
 #include "encoder_test_support.h"
-#include "test_files.h"
 
 namespace {
 
@@ -95,17 +94,17 @@ TEST(EncoderBitStream, DataCodewordsOfWholeEncodes) {
         // 6 free bits: only they are filled
         {"1", 15, {16, 4, 64, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17, 236}},
     };
-    testfiles::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        auto encoder = encodertest::MakeEncoder(c.input, c.eccSetting);
-        encodertest::SetOutputPath(*encoder, dir.Path("symbol.bmp"));
-        ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(c.input)), EncodeStatus::kEncoded);
-        EXPECT_EQ(encoder->LastVersion(), 1);
-        std::vector<int> written(encoder->dataCodewords,
-                                 encoder->dataCodewords + c.codewords.size());
+        auto encoder = encodertest::MakeEncoder();
+        EncodedSymbol symbol;
+        ASSERT_EQ(encodertest::EncodeInput(*encoder, c.input, encodertest::Length(c.input), c.eccSetting, &symbol),
+                  EncodeStatus::kEncoded);
+        EXPECT_EQ(symbol.version, 1);
+        const uint8_t* dataCodewords = encoder->DataCodewords();
+        std::vector<int> written(dataCodewords, dataCodewords + c.codewords.size());
         EXPECT_EQ(written, c.codewords);
-        EXPECT_EQ(encoder->dataCodewords[c.codewords.size()], 0) << "nothing past the capacity";
+        EXPECT_EQ(dataCodewords[c.codewords.size()], 0) << "nothing past the capacity";
     }
 }
 
@@ -115,12 +114,11 @@ TEST(EncoderBitStream, DataCodewordsOfWholeEncodes) {
 TEST(EncoderBitStream, StreamThatFillsTheCapacityHasNoTerminator) {
     std::string digits;
     while (digits.size() < 7089) digits += "123";
-    testfiles::TempDir dir;
-    auto encoder = encodertest::MakeEncoder(digits, 7);
-    encodertest::SetOutputPath(*encoder, dir.Path("full.bmp"));
-    ASSERT_EQ(encoder->EncodeSymbol(7089), EncodeStatus::kEncoded);
-    EXPECT_EQ(encoder->LastVersion(), 40);
-    std::string bits = BitString(encoder->dataCodewords, 8 * kMaxDataCodewords);
+    auto encoder = encodertest::MakeEncoder();
+    EncodedSymbol symbol;
+    ASSERT_EQ(encodertest::EncodeInput(*encoder, digits, 7089, 7, &symbol), EncodeStatus::kEncoded);
+    EXPECT_EQ(symbol.version, 40);
+    std::string bits = BitString(encoder->DataCodewords(), 8 * kMaxDataCodewords);
     EXPECT_EQ(bits.substr(0, 18), WithoutSpaces("0001 01101110110001"));  // count 7089
     EXPECT_EQ(bits.substr(bits.size() - 20), "00011110110001111011");
 }

@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "boundary/qr_encoder.h"
+#include "encoder/format_info.h"
 #include "encoder_test_support.h"
 #include "test_files.h"
 
@@ -21,15 +25,16 @@
 
 namespace {
 
+using encodertest::EncodeToFile;
 using encodertest::MakeEncoder;
-using encodertest::SetOutputPath;
 
 const std::string kSample = "HELLO WORLD 0123456789 hello";
 
 bool EncodeSampleTo(const std::string& path, int32_t scale = 1) {
-    auto encoder = MakeEncoder(kSample, 15, scale);
-    SetOutputPath(*encoder, path);
-    return encoder->EncodeSymbol(encodertest::Length(kSample)) == EncodeStatus::kEncoded;
+    auto encoder = MakeEncoder();
+    EncodedSymbol symbol;
+    return EncodeToFile(*encoder, kSample, encodertest::Length(kSample), 15, scale, path, &symbol) ==
+           EncodeStatus::kEncoded;
 }
 
 TEST(EncoderFailure, NoSymbolForTheData) {
@@ -49,22 +54,23 @@ TEST(EncoderFailure, NoSymbolForTheData) {
     };
     testfiles::TempDir dir;
     std::string path = dir.Write("kept.bmp", "old bytes");
-    auto encoder = MakeEncoder(kSample);
+    auto encoder = MakeEncoder();
     for (const Case& c : cases) {
-        SetOutputPath(*encoder, dir.Path("earlier.bmp"));
-        encoder->eccSetting = 15;
-        std::memcpy(encoder->inputBytes, kSample.data(), kSample.size());
-        ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(kSample)), EncodeStatus::kEncoded);
-        int32_t earlierVersion = encoder->LastVersion();
+        EncodedSymbol symbol;
+        ASSERT_EQ(EncodeToFile(*encoder, kSample, encodertest::Length(kSample), 15, 1, dir.Path("earlier.bmp"),
+                               &symbol),
+                  EncodeStatus::kEncoded);
+        int32_t earlierVersion = symbol.version;
+        int32_t earlierSide = symbol.matrix.side;
 
-        std::memcpy(encoder->inputBytes, c.input.data(), c.input.size());
-        encoder->eccSetting = c.eccSetting;
-        SetOutputPath(*encoder, path);
-        EXPECT_NE(encoder->EncodeSymbol(c.length), EncodeStatus::kEncoded) << c.name;
+        EXPECT_NE(EncodeToFile(*encoder, c.input, c.length, c.eccSetting, 1, path, &symbol),
+                  EncodeStatus::kEncoded)
+            << c.name;
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << c.name;
-        EXPECT_EQ(encoder->LastVersion(), earlierVersion) << c.name;
-        for (uint8_t codeword : encoder->dataCodewords) ASSERT_EQ(codeword, 0) << c.name;
-        for (const RsBlock& block : encoder->rsBlocks) ASSERT_EQ(block.dataCount, 0) << c.name;
+        EXPECT_EQ(symbol.version, earlierVersion) << "the symbol is left as it was: " << c.name;
+        EXPECT_EQ(symbol.matrix.side, earlierSide) << c.name;
+        for (int32_t i = 0; i < kMaxDataCodewords; ++i) ASSERT_EQ(encoder->DataCodewords()[i], 0) << c.name;
+        for (int32_t i = 0; i < kMaxRsBlocks; ++i) ASSERT_EQ(encoder->RsBlocks()[i].dataCount, 0) << c.name;
     }
 }
 
@@ -92,14 +98,31 @@ TEST(EncoderFailure, EachFailureGivesItsReason) {
         {"missing folder", kSample, encodertest::Length(kSample), 15, 1,
          dir.Path("missing") + testfiles::kSeparator + "symbol.bmp", EncodeStatus::kCannotWrite},
     };
+    auto encoder = MakeEncoder();
     for (const Case& c : cases) {
-        auto encoder = MakeEncoder(c.input, c.eccSetting, c.scale);
-        SetOutputPath(*encoder, c.path);
-        EXPECT_EQ(encoder->EncodeSymbol(c.length), c.status) << c.name;
+        EncodedSymbol symbol;
+        EXPECT_EQ(EncodeToFile(*encoder, c.input, c.length, c.eccSetting, c.scale, c.path, &symbol), c.status)
+            << c.name;
     }
 }
 
-// The level is derived afresh from the setting at every encode.
+// The level of a symbol, as its format information says it; -1 when the
+// word is no level's with any mask.
+int32_t LevelOfModules(const std::vector<uint8_t>& modules, int32_t side) {
+    uint32_t word = 0;
+    for (int32_t k = 0; k < kFormatBits; ++k) {
+        int32_t row = 0, column = 0;
+        FormatCell(0, k, side, &row, &column);
+        word = word << 1 | modules[static_cast<std::size_t>(row * side + column)];
+    }
+    for (int32_t level = kLevelM; level <= kLevelH; ++level)
+        for (int32_t mask = 0; mask < 8; ++mask)
+            if (FormatWord(level, mask) == word) return level;
+    return -1;
+}
+
+// The level is derived afresh from the ECCLevel setting at every encode, and
+// the setting keeps its value.
 TEST(EncoderFailure, LevelFollowsTheSettingEveryTime) {
     struct Case {
         int32_t eccSetting;
@@ -108,14 +131,22 @@ TEST(EncoderFailure, LevelFollowsTheSettingEveryTime) {
     const Case cases[] = {{7, kLevelL}, {15, kLevelM}, {25, kLevelQ}, {30, kLevelH},
                           {20, kLevelM}, {0, kLevelM},  {-1, kLevelM}, {8, kLevelM}};
     testfiles::TempDir dir;
-    auto encoder = MakeEncoder(kSample);
-    SetOutputPath(*encoder, dir.Path("level.bmp"));
+    auto encoder = std::make_unique<QrEncoder>();
+    ASSERT_TRUE(encoder->ChooseOutputPath(dir.Path("level.bmp").c_str()));
     for (const Case& c : cases) {
-        encoder->eccSetting = c.eccSetting;
+        SCOPED_TRACE(testing::Message() << "setting " << c.eccSetting);
+        EXPECT_EQ(EccLevelFromSetting(c.eccSetting), c.level);
+        std::string settings = dir.Write("level.ini", "[QR]\nECCLevel=" + std::to_string(c.eccSetting) + "\n");
+        encoder->SetConfigPath(settings.c_str());
         for (int round = 0; round < 2; ++round) {
-            ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(kSample)), EncodeStatus::kEncoded);
-            EXPECT_EQ(encoder->eccLevel, c.level) << "setting " << c.eccSetting;
-            EXPECT_EQ(encoder->eccSetting, c.eccSetting);
+            ASSERT_EQ(encoder->EncodeSymbol(encodertest::Bytes(kSample), encodertest::Length(kSample)),
+                      EncodeStatus::kEncoded);
+            int32_t side = 0;
+            std::vector<uint8_t> modules =
+                encodertest::ModulesOfBitmap(testfiles::ReadFile(dir.Path("level.bmp")), &side);
+            ASSERT_GT(side, 0);
+            EXPECT_EQ(LevelOfModules(modules, side), c.level);
+            EXPECT_EQ(encoder->EccSetting(), c.eccSetting);
         }
     }
 }
@@ -199,8 +230,8 @@ TEST(EncoderFailure, NoRightToWrite) {
 // A write that fails part way (a full disk, here a file-size limit below the
 // bitmap's size) leaves the old file whole, and a new name without a file:
 // the bitmap is written beside it and renamed over it only when complete,
-// and what was written is removed. The small bitmap fails only when its
-// chunk is written at the end, the large one (5662 bytes) part way.
+// and what was written is removed. Each bitmap goes in one write, which
+// the limit cuts short: the small one (146 bytes) and the large one (5662).
 TEST(EncoderFailure, WriteThatFailsPartWayLeavesTheOldFile) {
     testfiles::TempDir dir;
     auto limitFileSize = [] {

@@ -347,16 +347,16 @@ TEST(EncoderFastPaths, BuiltSymbolMatchesThePlainLayoutForEveryMask) {
 
 // ---- the mask choice -------------------------------------------------------------
 
-// The mask the plain penalty chooses for the symbol encoder has just built.
-int32_t PlainMaskChoice(const SymbolEncoder& encoder) {
-    int32_t version = encoder.LastVersion();
-    ModuleMatrix placed = encodertest::FunctionPatterns(version, encoder.eccLevel);
-    PlaceCodewords(placed, encoder.rsBlocks, encoder.dataCodewords, encoder.eccCodewords);
+// The mask the plain penalty chooses for the symbol of the version at the
+// level that encoder has just built.
+int32_t PlainMaskChoice(const SymbolEncoder& encoder, int32_t version, int32_t level) {
+    ModuleMatrix placed = encodertest::FunctionPatterns(version, level);
+    PlaceCodewords(placed, encoder.RsBlocks(), encoder.DataCodewords(), encoder.EccCodewords());
     int32_t best = 0, bestScore = 0;
     for (int32_t mask = 0; mask < kMaskCount; ++mask) {
         Grid g = GridOf(placed);
-        ModuleMatrix format = encodertest::FunctionPatterns(version, encoder.eccLevel);
-        WriteFormatInfo(format, encoder.eccLevel, mask);
+        ModuleMatrix format = encodertest::FunctionPatterns(version, level);
+        WriteFormatInfo(format, level, mask);
         for (int32_t r = 0; r < placed.side; ++r)
             for (int32_t c = 0; c < placed.side; ++c) {
                 int code = IsFunctionCell(format.At(r, c)) ? format.At(r, c) : g[r][c];
@@ -377,16 +377,17 @@ int32_t PlainMaskChoice(const SymbolEncoder& encoder) {
 TEST(EncoderFastPaths, MaskChoiceMatchesThePlainPenalty) {
     std::mt19937 random(4711);
     const int32_t settings[] = {15, 7, 25, 30};
-    static uint8_t modules[kMaxModuleCount];
+    auto encoder = encodertest::MakeEncoder();
     for (int trial = 0; trial < 120; ++trial) {
         int32_t length = std::uniform_int_distribution<int32_t>(1, 1200)(random);
         std::string input;
         for (int32_t i = 0; i < length; ++i)
             input += static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
-        auto encoder = encodertest::MakeEncoder(input, settings[trial % 4]);
-        int32_t side = 0;
-        ASSERT_EQ(encoder->EncodeModules(length, modules, &side), EncodeStatus::kEncoded);
-        ASSERT_EQ(encoder->LastMask(), PlainMaskChoice(*encoder)) << "trial " << trial;
+        EncodedSymbol symbol;
+        ASSERT_EQ(encodertest::EncodeInput(*encoder, input, length, settings[trial % 4], &symbol),
+                  EncodeStatus::kEncoded);
+        ASSERT_EQ(symbol.mask, PlainMaskChoice(*encoder, symbol.version, EccLevelFromSetting(settings[trial % 4])))
+            << "trial " << trial;
     }
 }
 

@@ -81,17 +81,16 @@ TEST(EncoderMasking, MasksLeaveFunctionCellsAlone) {
     }
 }
 
-// The score of every mask for the symbol that encoder has just built, from
-// its codewords, as the mask trials see it.
-std::vector<int32_t> MaskScores(const SymbolEncoder& encoder) {
-    int32_t version = encoder.LastVersion();
-    ModuleMatrix matrix = encodertest::FunctionPatterns(version, encoder.eccLevel);
-    PlaceCodewords(matrix, encoder.rsBlocks, encoder.dataCodewords, encoder.eccCodewords);
+// The score of every mask for the symbol of the version at the level that
+// encoder has just built, from its codewords, as the mask trials see it.
+std::vector<int32_t> MaskScores(const SymbolEncoder& encoder, int32_t version, int32_t level) {
+    ModuleMatrix matrix = encodertest::FunctionPatterns(version, level);
+    PlaceCodewords(matrix, encoder.RsBlocks(), encoder.DataCodewords(), encoder.EccCodewords());
     std::vector<int32_t> scores;
     for (int32_t mask = 0; mask < kMaskCount; ++mask) {
-        ModuleMatrix trial = encodertest::FunctionPatterns(version, encoder.eccLevel);
+        ModuleMatrix trial = encodertest::FunctionPatterns(version, level);
         std::copy(matrix.cells.get(), matrix.cells.get() + matrix.CellCount(), trial.cells.get());
-        WriteFormatInfo(trial, encoder.eccLevel, mask);
+        WriteFormatInfo(trial, level, mask);
         ApplyMask(trial, mask);
         ReduceToColours(trial);
         scores.push_back(MaskPenalty(trial));
@@ -110,14 +109,16 @@ TEST(EncoderMasking, TiesGoToTheLowerMask) {
     testfiles::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        auto encoder = encodertest::MakeEncoder(c.input);
-        encodertest::SetOutputPath(*encoder, dir.Path("tie.bmp"));
-        ASSERT_EQ(encoder->EncodeSymbol(encodertest::Length(c.input)), EncodeStatus::kEncoded);
-        std::vector<int32_t> scores = MaskScores(*encoder);
+        auto encoder = encodertest::MakeEncoder();
+        EncodedSymbol symbol;
+        ASSERT_EQ(encodertest::EncodeToFile(*encoder, c.input, encodertest::Length(c.input), 15, 1,
+                                            dir.Path("tie.bmp"), &symbol),
+                  EncodeStatus::kEncoded);
+        std::vector<int32_t> scores = MaskScores(*encoder, symbol.version, kLevelM);
         int32_t lowest = *std::min_element(scores.begin(), scores.end());
         ASSERT_EQ(scores[c.lowerMask], lowest);
         ASSERT_EQ(scores[c.higherMask], lowest);
-        EXPECT_EQ(encoder->LastMask(), c.lowerMask);
+        EXPECT_EQ(symbol.mask, c.lowerMask);
     }
 }
 

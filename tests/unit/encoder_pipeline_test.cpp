@@ -31,15 +31,14 @@ std::string RandomInput(std::mt19937& random, int32_t length) {
 TEST(EncoderPipeline, DefaultsAreTheExportsSymbol) {
     std::mt19937 random(2207);
     const int32_t kSettings[4] = {15, 7, 25, 30};  // by level index M, L, Q, H
-    std::vector<uint8_t> modules(kMaxModuleCount);
+    auto encoder = encodertest::MakeEncoder();
     for (int32_t trial = 0; trial < 240; ++trial) {
         int32_t level = trial % 4;
         int32_t length = 1 + static_cast<int32_t>(random() % (trial < 200 ? 120 : 2900));
         std::string input = RandomInput(random, length);
         SCOPED_TRACE(testing::Message() << "trial " << trial << ", " << length << " bytes, level " << level);
-        auto encoder = encodertest::MakeEncoder(input, kSettings[level]);
-        int32_t side = 0;
-        EncodeStatus expected = encoder->EncodeModules(length, modules.data(), &side);
+        EncodedSymbol exports;
+        EncodeStatus expected = encodertest::EncodeInput(*encoder, input, length, kSettings[level], &exports);
 
         SymbolOptions options;
         options.level = level;
@@ -47,10 +46,11 @@ TEST(EncoderPipeline, DefaultsAreTheExportsSymbol) {
         ASSERT_EQ(EncodeQrSymbols(Bytes(input), input.size(), options, &symbols), expected);
         if (expected != EncodeStatus::kEncoded) continue;
         ASSERT_EQ(symbols.size(), 1u);
-        EXPECT_EQ(symbols[0].version, encoder->LastVersion());
-        EXPECT_EQ(symbols[0].mask, encoder->LastMask());
+        EXPECT_EQ(symbols[0].version, exports.version);
+        EXPECT_EQ(symbols[0].mask, exports.mask);
+        int32_t side = exports.matrix.side;
         ASSERT_EQ(symbols[0].matrix.side, side);
-        EXPECT_EQ(std::memcmp(symbols[0].matrix.cells.get(), modules.data(), static_cast<size_t>(side * side)), 0);
+        EXPECT_EQ(std::memcmp(symbols[0].matrix.cells.get(), exports.matrix.cells.get(), static_cast<size_t>(side * side)), 0);
     }
 }
 

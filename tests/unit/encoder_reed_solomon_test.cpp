@@ -118,17 +118,19 @@ TEST(EncoderReedSolomon, NextEncodeStartsFromNothing) {
     testfiles::TempDir dir;
     std::string large(1000, 'x');
     std::string small = "HELLO WORLD";
-    auto both = encodertest::MakeEncoder(large, 30);
-    encodertest::SetOutputPath(*both, dir.Path("both.bmp"));
-    ASSERT_EQ(both->EncodeSymbol(encodertest::Length(large)), EncodeStatus::kEncoded);
-    std::memcpy(both->inputBytes, small.data(), small.size());
-    ASSERT_EQ(both->EncodeSymbol(encodertest::Length(small)), EncodeStatus::kEncoded);
-    auto alone = encodertest::MakeEncoder(small, 30);
-    encodertest::SetOutputPath(*alone, dir.Path("alone.bmp"));
-    ASSERT_EQ(alone->EncodeSymbol(encodertest::Length(small)), EncodeStatus::kEncoded);
-    EXPECT_EQ(std::memcmp(both->dataCodewords, alone->dataCodewords, kMaxDataCodewords), 0);
-    EXPECT_EQ(std::memcmp(both->eccCodewords, alone->eccCodewords, kMaxEccCodewords), 0);
-    EXPECT_EQ(std::memcmp(both->rsBlocks, alone->rsBlocks, sizeof both->rsBlocks), 0);
+    auto both = encodertest::MakeEncoder();
+    EncodedSymbol symbol;
+    ASSERT_EQ(encodertest::EncodeToFile(*both, large, encodertest::Length(large), 30, 1, dir.Path("both.bmp"), &symbol),
+              EncodeStatus::kEncoded);
+    ASSERT_EQ(encodertest::EncodeToFile(*both, small, encodertest::Length(small), 30, 1, dir.Path("both.bmp"), &symbol),
+              EncodeStatus::kEncoded);
+    auto alone = encodertest::MakeEncoder();
+    ASSERT_EQ(encodertest::EncodeToFile(*alone, small, encodertest::Length(small), 30, 1, dir.Path("alone.bmp"),
+                                        &symbol),
+              EncodeStatus::kEncoded);
+    EXPECT_EQ(std::memcmp(both->DataCodewords(), alone->DataCodewords(), kMaxDataCodewords), 0);
+    EXPECT_EQ(std::memcmp(both->EccCodewords(), alone->EccCodewords(), kMaxEccCodewords), 0);
+    EXPECT_EQ(std::memcmp(both->RsBlocks(), alone->RsBlocks(), kMaxRsBlocks * sizeof(RsBlock)), 0);
     EXPECT_EQ(testfiles::ReadFile(dir.Path("both.bmp")), testfiles::ReadFile(dir.Path("alone.bmp")));
 }
 

@@ -1,7 +1,8 @@
-// Helpers for the encoder's tests: an encoder on the heap with its input set,
-// bit strings, and symbols read back from the bitmaps the encoder writes.
+// Helpers for the encoder's tests: an encoder on the heap and encodes of a
+// string, bit strings, and symbols read back from the bitmaps the encoder writes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/bitmap_file.h"
 #include "encoder/capacity_tables.h"
 #include "encoder/format_info.h"
 #include "encoder/module_matrix.h"
@@ -27,19 +29,27 @@ inline void PrintTo(const RsBlock& block, std::ostream* out) {
 
 namespace encodertest {
 
-// An encoder (too large for a test's stack) with input and settings set.
-inline std::unique_ptr<SymbolEncoder> MakeEncoder(const std::string& input, int32_t eccSetting = 15,
-                                                  int32_t scale = 1) {
-    auto encoder = std::make_unique<SymbolEncoder>();
-    std::memcpy(encoder->inputBytes, input.data(), input.size());
-    encoder->eccSetting = eccSetting;
-    encoder->scale = scale;
-    return encoder;
+// An encoder on the heap: its working state is too large for a test's stack.
+inline std::unique_ptr<SymbolEncoder> MakeEncoder() { return std::make_unique<SymbolEncoder>(); }
+
+// The symbol of the first length bytes of input at the level of the ECCLevel
+// setting. The input lies at the front of a zeroed 7089-byte buffer, as the
+// entry points hand it over, so length may differ from its size.
+inline EncodeStatus EncodeInput(SymbolEncoder& encoder, const std::string& input, int32_t length,
+                                int32_t eccSetting, EncodedSymbol* symbol) {
+    std::vector<uint8_t> inputBytes(kMaxInputBytes, 0);
+    std::memcpy(inputBytes.data(), input.data(), std::min(input.size(), inputBytes.size()));
+    return encoder.EncodeSymbol(inputBytes.data(), length, EccLevelFromSetting(eccSetting), symbol);
 }
 
-inline void SetOutputPath(SymbolEncoder& encoder, const std::string& path) {
-    std::memset(encoder.outputPath, 0, sizeof encoder.outputPath);
-    std::memcpy(encoder.outputPath, path.data(), path.size());
+// The same, with the symbol's bitmap at scale written to path, as an export
+// writes it.
+inline EncodeStatus EncodeToFile(SymbolEncoder& encoder, const std::string& input, int32_t length,
+                                 int32_t eccSetting, int32_t scale, const std::string& path,
+                                 EncodedSymbol* symbol) {
+    EncodeStatus status = EncodeInput(encoder, input, length, eccSetting, symbol);
+    if (status != EncodeStatus::kEncoded) return status;
+    return WriteBitmapFile(symbol->matrix, scale, path.c_str());
 }
 
 inline const uint8_t* Bytes(const std::string& text) {

@@ -8,30 +8,14 @@
 
 #include "encoder/symbol_encoder.h"
 #include "encoder_test_support.h"
+#include "encoder_vectors.h"
 #include "test_files.h"
 
 namespace {
 
-const std::string kVectorsDir = std::string(PALVIX_VECTORS_DIR) + "/encode/";
-
-struct VectorRow {
-    std::string name;
-    int32_t eccSetting;
-    int32_t scale;
-    std::string expected;  // file name of the bitmap, or "fail"
-    int32_t version;       // 0 for a fail row
-    int32_t mask;
-};
-
-std::vector<VectorRow> ReadManifest() {
-    std::vector<VectorRow> rows;
-    for (const auto& fields : testfiles::ReadTsvRows(kVectorsDir + "MANIFEST.tsv", 6)) {
-        auto number = [](const std::string& field) { return field == "-" ? 0 : std::stoi(field); };
-        rows.push_back({fields[0], std::stoi(fields[1]), std::stoi(fields[2]), fields[3],
-                        number(fields[4]), number(fields[5])});
-    }
-    return rows;
-}
+using encodertest::kVectorsDir;
+using encodertest::ReadManifest;
+using encodertest::VectorRow;
 
 TEST(EncoderVectors, EveryRowGivesItsBitmapExactly) {
     std::vector<VectorRow> rows = ReadManifest();
@@ -41,18 +25,19 @@ TEST(EncoderVectors, EveryRowGivesItsBitmapExactly) {
         SCOPED_TRACE(row.name);
         std::string input = testfiles::ReadFile(kVectorsDir + row.name + ".in");
         ASSERT_FALSE(input.empty());
-        auto encoder = encodertest::MakeEncoder(input, row.eccSetting, row.scale);
+        auto encoder = encodertest::MakeEncoder();
         std::string out = dir.Path(row.name + ".bmp");
-        encodertest::SetOutputPath(*encoder, out);
-        bool encoded = encoder->EncodeSymbol(encodertest::Length(input)) == EncodeStatus::kEncoded;
+        EncodedSymbol symbol;
+        bool encoded = encodertest::EncodeToFile(*encoder, input, encodertest::Length(input), row.eccSetting,
+                                                 row.scale, out, &symbol) == EncodeStatus::kEncoded;
         if (row.expected == "fail") {
             EXPECT_FALSE(encoded);
             EXPECT_FALSE(testfiles::Exists(out));
             continue;
         }
         ASSERT_TRUE(encoded);
-        EXPECT_EQ(encoder->LastVersion(), row.version);
-        EXPECT_EQ(encoder->LastMask(), row.mask);
+        EXPECT_EQ(symbol.version, row.version);
+        EXPECT_EQ(symbol.mask, row.mask);
         std::string expected = testfiles::ReadFile(kVectorsDir + row.expected);
         std::string written = testfiles::ReadFile(out);
         EXPECT_EQ(written.size(), expected.size());

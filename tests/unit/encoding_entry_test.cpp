@@ -9,6 +9,11 @@
 #include "boundary/encoding_entry.h"
 #include "test_files.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 TEST(EncodingEntry, EachEntryPointGivesTheReasonForNoBitmap) {
@@ -64,9 +69,40 @@ TEST(EncodingEntry, EachEntryPointGivesTheReasonForNoBitmap) {
         EXPECT_EQ(c.entry(encoder), c.expected);
         EXPECT_EQ(testfiles::Exists(c.written), c.expected == EncodeStatus::kEncoded);
         if (c.expected == EncodeStatus::kEncoded) {
-            EXPECT_EQ(std::string(encoder.outputPath), c.written);
+            EXPECT_EQ(std::string(encoder.OutputPath()), c.written);
         }
     }
+}
+
+// The bitmap takes the place of whatever was at the path, whole: a longer
+// old file ends at the bitmap's length, a link is replaced rather than
+// followed, and a device is written in place.
+TEST(EncodingEntry, TheBitmapReplacesWhatWasThere) {
+    testfiles::TempDir dir;
+    QrEncoder encoder;
+    const std::string fresh = dir.Path("fresh.bmp");
+    ASSERT_EQ(EncodeText(encoder, "HELLO WORLD", fresh.c_str()), EncodeStatus::kEncoded);
+    const std::string bitmap = testfiles::ReadFile(fresh);
+    ASSERT_EQ(bitmap.size(), 146u);
+
+    const std::string longer = dir.Write("longer.bmp", std::string(10000, 'x'));
+    ASSERT_EQ(EncodeText(encoder, "HELLO WORLD", longer.c_str()), EncodeStatus::kEncoded);
+    EXPECT_TRUE(testfiles::ReadFile(longer) == bitmap) << "the old file's tail is gone";
+#ifndef _WIN32
+    const std::string target = dir.Write("target", "left alone");
+    const std::string link = dir.Path("link.bmp");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(EncodeText(encoder, "HELLO WORLD", link.c_str()), EncodeStatus::kEncoded);
+    EXPECT_TRUE(testfiles::ReadFile(link) == bitmap);
+    EXPECT_EQ(testfiles::ReadFile(target), "left alone");
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << "the link itself was replaced";
+
+    EXPECT_EQ(EncodeText(encoder, "HELLO WORLD", "/dev/null"), EncodeStatus::kEncoded);
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+#endif
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST(Settings, DefaultsWithoutSettingsFile) {
     ASSERT_FALSE(testfiles::Exists(testfiles::HostFolder() + "Tessival.ini"))
         << "the test folder must hold no settings file";
     QrEncoder encoder;
-    EXPECT_EQ(encoder.eccSetting, 15);
-    EXPECT_EQ(encoder.scale, 1);
+    EXPECT_EQ(encoder.EccSetting(), 15);
+    EXPECT_EQ(encoder.Scale(), 1);
     ScanReader reader;
     EXPECT_EQ(ScanReaderTestApi::PortName(reader), "COM1");
     EXPECT_EQ(ScanReaderTestApi::BaudRate(reader), 9600);
@@ -31,7 +31,7 @@ TEST(Settings, DefaultPathsLieInTheHostFolder) {
     std::string folder = testfiles::HostFolder();
     EXPECT_EQ(std::string(encoder.hostFolder), folder);
     EXPECT_EQ(std::string(encoder.settingsPath), folder + "Tessival.ini");
-    EXPECT_EQ(std::string(encoder.outputPath), folder + "TempQr.bmp");
+    EXPECT_EQ(std::string(encoder.OutputPath()), folder + "TempQr.bmp");
     ScanReader reader;
     EXPECT_EQ(ScanReaderTestApi::SettingsPath(reader), folder + "Tessival.ini");
     EXPECT_EQ(ScanReaderTestApi::OutputFolder(reader), folder);
@@ -43,10 +43,10 @@ TEST(Settings, ReloadFromScaleOnlyFileResetsEccLevel) {
     std::string scaleOnly = dir.Write("scale.ini", "[QR]\r\nScale=4\r\n");
     QrEncoder encoder;
     EXPECT_EQ(encoder.SetConfigPath(eccAndScale.c_str()), 3);
-    EXPECT_EQ(encoder.eccSetting, 30);
+    EXPECT_EQ(encoder.EccSetting(), 30);
     EXPECT_EQ(encoder.SetConfigPath(scaleOnly.c_str()), 4);
-    EXPECT_EQ(encoder.eccSetting, 15);
-    EXPECT_EQ(encoder.scale, 4);
+    EXPECT_EQ(encoder.EccSetting(), 15);
+    EXPECT_EQ(encoder.Scale(), 4);
 }
 
 TEST(Settings, ReloadGoesThroughTheVirtualSlot) {
@@ -64,8 +64,8 @@ TEST(Settings, MissingFileGivesDefaults) {
     QrEncoder encoder;
     ASSERT_EQ(encoder.SetConfigPath(path.c_str()), 9);
     EXPECT_EQ(encoder.SetConfigPath(dir.Path("missing.ini").c_str()), 1);
-    EXPECT_EQ(encoder.eccSetting, 15);
-    EXPECT_EQ(encoder.scale, 1);
+    EXPECT_EQ(encoder.EccSetting(), 15);
+    EXPECT_EQ(encoder.Scale(), 1);
 }
 
 TEST(Settings, OverlongPathIsNeverCutAndReadsNoFile) {
@@ -77,7 +77,7 @@ TEST(Settings, OverlongPathIsNeverCutAndReadsNoFile) {
     testfiles::WriteFile(cut, "[QR]\nScale=5\n");
     QrEncoder encoder;
     EXPECT_EQ(encoder.SetConfigPath(longPath.c_str()), 1);
-    EXPECT_EQ(encoder.eccSetting, 15);
+    EXPECT_EQ(encoder.EccSetting(), 15);
     EXPECT_STREQ(encoder.settingsPath, "");
     std::string exact = cut.substr(0, 259);
     EXPECT_EQ(encoder.SetConfigPath(exact.c_str()), 5) << "259 characters still fit";
@@ -142,7 +142,7 @@ TEST(Settings, UserConfigurationFolderIsReadWhenNoFileLiesBesideTheHost) {
         ScanReader reader;
         QrEncoder encoder;
         EXPECT_EQ(ScanReaderTestApi::PortName(reader), c.port);
-        EXPECT_EQ(encoder.scale, c.scale);
+        EXPECT_EQ(encoder.Scale(), c.scale);
     }
 }
 

@@ -248,7 +248,7 @@ bool ScanReader::StartThread() {
 bool ScanReader::TakeBack(ReaderRun& run, StopOccasion occasion) {
     run.stopRequested = true;
     bool portGoesWithThread = run.portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
-    run.waits.RaiseStop();
+    run.waits.RaiseStop(occasion != StopOccasion::kCall);
 #ifdef _WIN32
     // The process ends: the thread is gone, and so is everything it held,
     // so the port is closed here whoever had it. At an unload, under the
@@ -257,7 +257,6 @@ bool ScanReader::TakeBack(ReaderRun& run, StopOccasion occasion) {
     if (occasion == StopOccasion::kProcessEnd) return false;
     if (portGoesWithThread && occasion == StopOccasion::kCall) WaitForPortHandBack(run);
 #else
-    (void)occasion;
     if (portGoesWithThread) WaitForPortHandBack(run);
 #endif
     return portGoesWithThread;

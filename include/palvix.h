@@ -140,7 +140,11 @@ int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
  * While the library unloads, InitRead returns 0. A child made by fork()
  * leaves the parent's reader alone whether it exits or runs another program
  * (the reader's descriptors are closed on exec); in the child the reader is
- * stopped, and an InitRead there starts one of its own.
+ * stopped, and an InitRead there starts one of its own, which writes and
+ * tells its scans also when the child was made while a handler of the
+ * parent ran. A fork() made while another thread is inside InitRead or
+ * CloseRead (or an encoding function) waits until that call has returned,
+ * so the child never finds the library's state half changed.
  * Unloading the library right after CloseRead is safe while a scan is still
  * being handled: the reader thread keeps the library loaded until it has
  * ended (Windows: it drops its reference as it ends; Linux: a library whose

@@ -59,7 +59,9 @@ constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
 // thread of a later start waits for it. Of static storage, not a field of
 // the reader: a thread that CloseRead let go gives it back as its handler
 // returns, when the reader it came from may already be gone.
+// A child made by fork() has no thread of the parent's, so no turn taken.
 std::atomic<bool> deliveryTaken{false};
+const bool kTurnFreeInForkedChild = (platform::ClearInForkedChild(deliveryTaken), true);
 
 // Holds the delivery turn while it lives, if it could take it.
 // Released by its destructor also when a handler ends the thread from

@@ -405,6 +405,89 @@ TEST_F(ReaderLifecycle, ForkedChildLeavesTheParentsReaderAlone) {
     EXPECT_EQ(Stop(), 1);
 }
 
+// Waits for a forked child at most kHangBound; its exit status, or -1 when
+// it hung (it is killed then) or did not exit by itself.
+int ChildStatus(pid_t child) {
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A host that forks while another of its threads is inside InitRead or
+// CloseRead: the child never finds the reader's turn taken by a thread it
+// does not have (its CloseRead returns), and the parent reads on.
+TEST_F(ReaderLifecycle, ForkWhileAnotherThreadStartsAndStopsTheReader) {
+    std::atomic<bool> done{false};
+    std::thread toggler([&] {
+        while (!done) {
+            Start(dir.Folder());
+            Stop();
+        }
+    });
+    int hung = 0, failed = 0;
+    for (int round = 0; round < 40; ++round) {
+        pid_t child = fork();
+        if (child == 0) _exit(reader.CloseRead() == 1 ? 0 : 1);
+        ASSERT_GT(child, 0);
+        int status = ChildStatus(child);
+        hung += status == -1;
+        failed += status > 0;
+        if (hung > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 7));
+    }
+    done = true;
+    toggler.join();
+    EXPECT_EQ(hung, 0) << "children that waited for the parent's thread";
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    std::size_t seen = host.Captures().size();
+    line.SendFrame("AFTER\r");
+    ASSERT_TRUE(host.WaitForCaptures(seen + 1)) << "the parent's reader reads on";
+    EXPECT_EQ(host.Captures().back().text, "AFTER");
+}
+
+// Forked while the parent's handler runs: the child's own reader, on a line
+// of its own, writes each of its scans; the turn that the parent's thread
+// holds for its handler is not the child's to wait for.
+TEST_F(ReaderLifecycle, ChildForkedWhileTheHandlerRunsKeepsItsOwnScans) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer does not follow a thread started after a fork of many threads";
+#endif
+    ScannerLine childLine;
+    ASSERT_TRUE(childLine.Ready());
+    testfiles::TempDir childDir;
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    host.BlockNotifications();
+    line.SendFrame("PARENT\r");
+    ASSERT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Folder() + "temp.txt") == "PARENT"; }));
+    std::this_thread::sleep_for(100ms);  // into the handler
+    pid_t child = fork();
+    if (child == 0) {
+        ReaderUnderTest own{childLine.PortName()};
+        if (own.InitRead(nullptr, childDir.Folder().c_str()) != 1) _exit(2);
+        int written = 0;
+        for (const char* scan : {"CHILD1", "CHILD2"}) {
+            childLine.SendFrame(std::string(scan) + "\r");
+            auto deadline = std::chrono::steady_clock::now() + 3s;
+            while (testfiles::ReadFile(childDir.Folder() + "temp.txt") != scan &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(10ms);
+            written += testfiles::ReadFile(childDir.Folder() + "temp.txt") == scan;
+        }
+        own.CloseRead();
+        _exit(written == 2 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ChildStatus(child), 0) << "the child's reader did not write its scans";
+    host.Unblock();
+    ASSERT_TRUE(host.WaitForCaptures(1));
+    EXPECT_EQ(host.Captures().back().text, "PARENT");
+}
+
 // A host program of its own, beside a settings file naming the line: what
 // it printed, how it ended and how long it took from a given line on.
 struct HostRun {

@@ -355,6 +355,112 @@ TEST_F(ReaderLifecycle, RandomStartsStopsAndUnloadsUnderLoad) {
                 restarts, folderSwitches, unloads);
 }
 
+// How many runs the overlapping stops make: a few in the ordinary run,
+// PALVIX_OVERLAP_RUNS for more (the soak run makes 100).
+int OverlapRuns() {
+    const char* value = std::getenv("PALVIX_OVERLAP_RUNS");
+    int runs = value != nullptr ? std::atoi(value) : 0;
+    return runs > 0 ? runs : 4;
+}
+
+// The scans of one capture, "S<n>" each, in the order told; false for
+// anything else. Scans that queued up while the reader was stopped arrive
+// together, each with its carriage return, and an empty one is the lone
+// carriage return of a scan that a stop cut in two.
+bool ScanNumbers(const std::string& text, std::vector<int>* numbers) {
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = std::min(text.find('\r', at), text.size());
+        std::string scan = text.substr(at, end - at);
+        if (!scan.empty()) {
+            if (scan.size() < 2 || scan[0] != 'S' ||
+                scan.find_first_not_of("0123456789", 1) != std::string::npos)
+                return false;
+            numbers->push_back(std::stoi(scan.substr(1)));
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+// A host whose handler stops the reader while the host's own thread stops
+// it too, each then starting it again, with a scan every 230 ms; each run
+// ends with the host's last CloseRead and an unload, as a host program
+// ends. Nothing hangs or crashes, every call returns 1, the scans told are
+// whole and in order, and nothing stays open or running.
+TEST_F(ReaderLifecycle, HandlerAndHostStopTheReaderAtOnce) {
+    const int runs = OverlapRuns();
+    constexpr int kScansPerRun = 8;
+    const int threadsBefore = ThreadCount();
+    int told = 0, lost = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        SlimMutex mutex;
+        SlimCondition entered;
+        int handlersEntered = 0;
+        std::atomic<int> wrongResults{0};
+        host.OnEveryNotification([&] {
+            {
+                std::lock_guard<SlimMutex> lock(mutex);
+                ++handlersEntered;
+            }
+            entered.notify_all();
+            wrongResults += reader.CloseRead() != 1;
+            wrongResults += reader.InitRead(host.Window(), dir.Folder().c_str()) != 1;
+        });
+        const std::size_t seen = host.Captures().size();
+        ASSERT_EQ(Start(dir.Folder()), 1);
+        std::atomic<bool> sent{false};
+        std::thread scanner([&] {
+            for (int scan = 0; scan < kScansPerRun; ++scan) {
+                line.Send("S" + std::to_string(run * kScansPerRun + scan) + "\r");
+                std::this_thread::sleep_for(230ms);
+            }
+            sent = true;
+        });
+        // The host's thread: as each handler begins, it stops and starts
+        // the reader beside it.
+        int answered = 0;
+        while (!sent) {
+            std::unique_lock<SlimMutex> lock(mutex);
+            if (!entered.wait_for(lock, 50ms, [&] { return handlersEntered > answered; })) continue;
+            answered = handlersEntered;
+            lock.unlock();
+            auto begin = std::chrono::steady_clock::now();
+            wrongResults += reader.CloseRead() != 1;
+            wrongResults += reader.InitRead(host.Window(), dir.Folder().c_str()) != 1;
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
+        }
+        scanner.join();
+        std::this_thread::sleep_for(600ms);  // the last scan is told
+        host.OnEveryNotification(nullptr);
+        auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(reader.CloseRead(), 1);
+        host.Run([&] { reader.Unload(); });
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
+        reader.LoadAgain();
+        EXPECT_EQ(wrongResults, 0) << "a CloseRead or InitRead that did not return 1";
+        EXPECT_TRUE(PortClosed()) << "the port stayed open";
+
+        std::vector<Capture> captures = host.Captures();
+        std::vector<int> numbers;
+        for (std::size_t i = seen; i < captures.size(); ++i)
+            EXPECT_TRUE(ScanNumbers(captures[i].text, &numbers)) << "not whole scans: " << captures[i].text;
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            EXPECT_LT(numbers[i - 1], numbers[i]) << "scans told out of order or twice";
+        EXPECT_GT(handlersEntered, 0) << "no handler ran";
+        told += static_cast<int>(numbers.size());
+        lost += kScansPerRun - static_cast<int>(numbers.size());
+        if (HasFailure()) break;
+    }
+    // A scan whose frame a stop found in hand is written out but told to no
+    // one; the rest wait in the line for the next start.
+    std::printf("%d runs: %d scans told, %d not told\n", runs, told, lost);
+    EXPECT_GT(told, lost);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
 #ifndef _WIN32
 
 // A host that forks a helper: the child gets a copy of the reader, and how

@@ -561,7 +561,7 @@ TEST_F(ReaderLifecycle, ForkWhileAnotherThreadStartsAndStopsTheReader) {
 // holds for its handler is not the child's to wait for.
 TEST_F(ReaderLifecycle, ChildForkedWhileTheHandlerRunsKeepsItsOwnScans) {
 #if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not follow a thread started after a fork of many threads";
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from several threads";
 #endif
     ScannerLine childLine;
     ASSERT_TRUE(childLine.Ready());

@@ -413,7 +413,8 @@ TEST_F(ReaderLifecycle, HandlerAndHostStopTheReaderAtOnce) {
         std::atomic<bool> sent{false};
         std::thread scanner([&] {
             for (int scan = 0; scan < kScansPerRun; ++scan) {
-                line.Send("S" + std::to_string(run * kScansPerRun + scan) + "\r");
+                std::string text = std::to_string(run * kScansPerRun + scan);
+                line.Send(text.insert(0, 1, 'S') + '\r');
                 std::this_thread::sleep_for(230ms);
             }
             sent = true;

@@ -119,6 +119,12 @@ int32_t PALVIX_CALL SetQrConFile(const char* path);
  * and keeps the port open. It returns once the reader thread runs (Windows:
  * at most 5 s later), so that unloading the library right after it stops the
  * thread cleanly.
+ * Each part file is written under a temporary name beside it, flushed to
+ * the disk and renamed over the old one: it is never seen half written, and
+ * a crash leaves the old file or the new one, never an empty one. The files
+ * of a scan stay as they are until its handler has returned, also when
+ * CloseRead and InitRead are called meanwhile: the next start writes its
+ * first scan only then, so two handlers never run at once.
  * Baudrate differs between the platforms: Windows passes any value on to the
  * driver, while Linux can set only the speeds termios has (50 ... 921600) and
  * fails to open the port for any other. */

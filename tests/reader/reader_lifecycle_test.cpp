@@ -458,7 +458,12 @@ TEST_F(ReaderLifecycle, HandlerAndHostStopTheReaderAtOnce) {
     // one; the rest wait in the line for the next start.
     std::printf("%d runs: %d scans told, %d not told\n", runs, told, lost);
     EXPECT_GT(told, lost);
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore; }))
+#ifdef _WIN32
+    const int systemHelpers = 1;  // Wine's own, as in the random run above
+#else
+    const int systemHelpers = 0;
+#endif
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore + systemHelpers; }))
         << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 

@@ -61,7 +61,7 @@ constexpr uint32_t kUnloadGraceMs = platform::kNoTimeLimit;
 // returns, when the reader it came from may already be gone.
 // A child made by fork() has no thread of the parent's, so no turn taken.
 std::atomic<bool> deliveryTaken{false};
-const bool kTurnFreeInForkedChild = (platform::ClearInForkedChild(deliveryTaken), true);
+[[maybe_unused]] const bool kTurnFreeInForkedChild = (platform::ClearInForkedChild(deliveryTaken), true);
 
 // Holds the delivery turn while it lives, if it could take it.
 // Released by its destructor also when a handler ends the thread from

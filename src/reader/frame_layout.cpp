@@ -35,9 +35,10 @@ constexpr uint32_t kNoStart = UINT32_MAX;
 uint32_t ScanStart(const uint8_t* bytes, uint32_t end) {
     uint32_t payloadEnd = end > 0 && bytes[end - 1] == kCarriageReturn ? end - 1 : end;
     if (payloadEnd < kPayloadTrailerSize || bytes[payloadEnd - 2] != kPayloadMarker) return kNoStart;
-    const uint8_t* trailer = bytes + payloadEnd - kPayloadTrailerSize;
-    uint32_t total = kPayloadTrailerSize + (trailer[0] | trailer[1] << 8) + (trailer[2] | trailer[3] << 8) +
-                     (trailer[4] | trailer[5] << 8);
+    // The three part lengths, 16 bits each, little-endian, before the marker.
+    const uint8_t* lengths = bytes + payloadEnd - kPayloadTrailerSize;
+    uint32_t total = kPayloadTrailerSize;
+    for (int part = 0; part < 3; ++part) total += lengths[2 * part] | lengths[2 * part + 1] << 8;
     if (total > payloadEnd) return kNoStart;
     PartLengths parts;
     return ReadPayloadTrailer(bytes + payloadEnd - total, total, &parts) ? payloadEnd - total : kNoStart;

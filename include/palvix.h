@@ -133,7 +133,9 @@ int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
 /* Stops the reader and closes the port; always returns 1. It waits at most
  * 10 ms for the reader thread to end; a thread that has not ended by then
  * (one still in the handler, say) is let go and ends by itself, writing no
- * more part files. A read in progress ends at once and hands the port back
+ * more part files; on Windows one whose message the window has not handled
+ * yet ends once the window has handled it or is destroyed, and keeps the
+ * library loaded until then. A read in progress ends at once and hands the port back
  * first, so the port is closed when CloseRead returns and an InitRead right
  * after it opens the port again: a host's "reconnect" is CloseRead, then
  * InitRead. That hand-back is waited for at most 2 s; a system that does not

@@ -119,6 +119,12 @@ int32_t PALVIX_CALL SetQrConFile(const char* path);
  * and keeps the port open. It returns once the reader thread runs (Windows:
  * at most 5 s later), so that unloading the library right after it stops the
  * thread cleanly.
+ * Each part file is written under a temporary name beside it, flushed to
+ * the disk and renamed over the old one: it is never seen half written, and
+ * a crash leaves the old file or the new one, never an empty one. The files
+ * of a scan stay as they are until its handler has returned, also when
+ * CloseRead and InitRead are called meanwhile: the next start writes its
+ * first scan only then, so two handlers never run at once.
  * Baudrate differs between the platforms: Windows passes any value on to the
  * driver, while Linux can set only the speeds termios has (50 ... 921600) and
  * fails to open the port for any other. */
@@ -127,7 +133,9 @@ int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
 /* Stops the reader and closes the port; always returns 1. It waits at most
  * 10 ms for the reader thread to end; a thread that has not ended by then
  * (one still in the handler, say) is let go and ends by itself, writing no
- * more part files. A read in progress ends at once and hands the port back
+ * more part files; on Windows one whose message the window has not handled
+ * yet ends once the window has handled it or is destroyed, and keeps the
+ * library loaded until then. A read in progress ends at once and hands the port back
  * first, so the port is closed when CloseRead returns and an InitRead right
  * after it opens the port again: a host's "reconnect" is CloseRead, then
  * InitRead. That hand-back is waited for at most 2 s; a system that does not
@@ -140,7 +148,11 @@ int32_t PALVIX_CALL InitRead(PalvixWindow window, const char* folder);
  * While the library unloads, InitRead returns 0. A child made by fork()
  * leaves the parent's reader alone whether it exits or runs another program
  * (the reader's descriptors are closed on exec); in the child the reader is
- * stopped, and an InitRead there starts one of its own.
+ * stopped, and an InitRead there starts one of its own, which writes and
+ * tells its scans also when the child was made while a handler of the
+ * parent ran. A fork() made while another thread is inside InitRead or
+ * CloseRead (or an encoding function) waits until that call has returned,
+ * so the child never finds the library's state half changed.
  * Unloading the library right after CloseRead is safe while a scan is still
  * being handled: the reader thread keeps the library loaded until it has
  * ended (it drops its reference as it ends; on Linux a dlclose meanwhile

@@ -34,6 +34,14 @@ public:
     // False once a write has failed; later writes then do nothing.
     bool Write(const void* bytes, std::size_t count);
 
+    // Has the bytes written so far reach the disk, when the file is written
+    // beside its name: Commit's rename then never puts in place a file whose
+    // bytes a crash could still lose (file systems may store the rename
+    // first, and the file would be left empty or short). False, as a failed
+    // write, when the system says the bytes could not be stored. It waits for
+    // the disk: a few milliseconds on an ordinary one.
+    bool Flush();
+
     // Puts the new file in place. False when a write or this step failed: the
     // old file is then as it was before Begin.
     bool Commit();
@@ -60,9 +68,11 @@ private:
 };
 
 // Replaces the contents of the file at path with the count bytes at bytes
-// (none: an empty file), creating it if needed, as above. False when the file
-// cannot be created or not all bytes were written: the old file is then
-// left as it was.
+// (none: an empty file), creating it if needed, as above, flushed to the disk
+// before it takes the name: a crash finds the old file or the new one, each
+// whole (the rename itself may still be lost, leaving the old one). False
+// when the file cannot be created or not all bytes were written: the old
+// file is then left as it was.
 bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count);
 
 }  // namespace platform

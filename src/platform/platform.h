@@ -47,6 +47,9 @@ PalvixString NewResultString(const char* bytes, uint32_t length);
 
 // A lock for serializing calls from several host threads. It needs no
 // construction at run time, so it is usable from static objects at any time.
+// On Linux fork() waits until no thread holds one, so that a child never
+// inherits a Lock held by a thread it does not have. Never take one Lock
+// while holding another.
 class Lock {
 public:
     Lock() = default;

@@ -3,6 +3,7 @@
 // for its thread in the second case.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -11,6 +12,10 @@ using ProcessId = uint32_t;
 // The calling process: a child made by fork() has another one than its
 // parent, whose reader it inherits as a copy of memory only.
 ProcessId CurrentProcess();
+// Clears flag in every child made by fork() from now on: set by a thread of
+// the parent, which the child does not have, it would stay set there for
+// good. One flag per library.
+void ClearInForkedChild(std::atomic<bool>& flag);
 
 // Makes ProcessIsEnding answer true from the moment the process starts to
 // exit. Called once the library's objects exist (so that it comes before

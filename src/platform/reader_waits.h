@@ -28,8 +28,12 @@ public:
 
     // Makes the signals; false when the system has none to give.
     bool Create();
-    // Raises the stop signal; it stays raised. Any thread.
-    void RaiseStop();
+    // Raises the stop signal; it stays raised. Any thread. A notification
+    // that the window has not handled yet is still waited for (Windows), so
+    // that the thread let go keeps the part files until its handler has
+    // returned and no later start writes them under it; unloading: not even
+    // that, as the window may be the one unloading the library.
+    void RaiseStop(bool unloading);
 
     // The rest is for the reader thread alone.
 
@@ -46,15 +50,17 @@ public:
     bool Pause(uint32_t milliseconds);
     // Sends WM_KEYDOWN with virtual-key code 255 and 0 to window (on Linux:
     // calls the handler with the same three values) and waits until it has
-    // been handled. On Windows a stop ends the wait, and the window still
-    // gets the message when it next takes its messages. Nothing happens for
-    // a null window. False when stopped on Windows; on Linux the handler runs
-    // on this thread before the call returns, so it always gives true.
+    // been handled. On Windows a stop ends the wait only as said at
+    // RaiseStop; the window still gets the message when it next takes its
+    // messages. Nothing happens for a null window. False when stopped on
+    // Windows; on Linux the handler runs on this thread before the call
+    // returns, so it always gives true.
     bool Notify(PalvixWindow window);
 
 private:
 #ifdef _WIN32
     void* stopEvent_ = nullptr;
+    void* unloadEvent_ = nullptr;  // raised along with the stop at an unload
     void* readEvent_ = nullptr;
     alignas(8) unsigned char overlapped_[32] = {};
     long sentCount_ = 0;

@@ -24,12 +24,44 @@ FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n, bool cutShort) {
     return layout;
 }
 
-uint32_t QueuedPayloadLength(const uint8_t* bytes, uint32_t n) {
+namespace {
+
+constexpr uint32_t kNoStart = UINT32_MAX;
+
+// Where the queued scan that ends at end begins: a payload, marker and end
+// byte included, perhaps followed by its carriage return. Its trailer gives
+// its length, so a scan that ends there has one start only. kNoStart when
+// no payload ends there.
+uint32_t ScanStart(const uint8_t* bytes, uint32_t end) {
+    uint32_t payloadEnd = end > 0 && bytes[end - 1] == kCarriageReturn ? end - 1 : end;
+    if (payloadEnd < kPayloadTrailerSize || bytes[payloadEnd - 2] != kPayloadMarker) return kNoStart;
+    // The three part lengths, 16 bits each, little-endian, before the marker.
+    const uint8_t* lengths = bytes + payloadEnd - kPayloadTrailerSize;
+    uint32_t total = kPayloadTrailerSize;
+    for (int part = 0; part < 3; ++part) total += lengths[2 * part] | lengths[2 * part + 1] << 8;
+    if (total > payloadEnd) return kNoStart;
     PartLengths parts;
-    for (uint32_t end = kPayloadTrailerSize; end <= n; ++end) {
-        if (bytes[end - 1] != kPayloadEnd || bytes[end - 2] != kPayloadMarker) continue;
-        if (!ReadPayloadTrailer(bytes, end, &parts)) continue;
-        return end < n && bytes[end] == kCarriageReturn ? end + 1 : end;
+    return ReadPayloadTrailer(bytes + payloadEnd - total, total, &parts) ? payloadEnd - total : kNoStart;
+}
+
+}  // namespace
+
+// Bytes inside a part may look like a trailer, so the shortest payload at
+// the start may be a false one. A run of payloads, though, has one way only
+// to be cut into payloads from its end: each trailer names its own start.
+// So the scans are found backwards from the longest start of the run that
+// can be cut into payloads whole, and the first of them is the answer; what
+// follows them is a plain scan (or several), which nothing tells apart.
+// Such a cut is wrong only when that plain rest itself ends like a payload.
+uint32_t QueuedPayloadLength(const uint8_t* bytes, uint32_t n) {
+    for (uint32_t covered = n; covered >= kPayloadTrailerSize; --covered) {
+        uint32_t end = covered;
+        uint32_t start = ScanStart(bytes, end);
+        while (start != kNoStart && start > 0) {
+            end = start;
+            start = ScanStart(bytes, end);
+        }
+        if (start == 0) return end;
     }
     return 0;
 }

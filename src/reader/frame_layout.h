@@ -24,8 +24,9 @@ struct FrameLayout {
 FrameLayout LayOutFrame(const uint8_t* frame, uint32_t n, bool cutShort = false);
 
 // The length of the first scan among n bytes that queued up while the reader
-// was not reading (the host's handler ran): the shortest start of them that
-// is a whole payload, its trailer's marker included, with the carriage
-// return that follows it. 0 when they do not start with a payload. Scans
-// without a trailer (plain text) cannot be told apart from one another.
+// was not reading (the host's handler ran), with the carriage return that
+// follows it: of the longest start of them that is a run of whole payloads
+// (trailer markers included), the first payload. 0 when they do not start
+// with a payload. Scans without a trailer (plain text) cannot be told apart
+// from one another.
 uint32_t QueuedPayloadLength(const uint8_t* bytes, uint32_t n);

@@ -32,7 +32,9 @@ constexpr std::chrono::milliseconds kPortHandBackBound{2000};
 // thread of a later start waits for it. Of static storage, not a field of
 // the reader: a thread that CloseRead let go gives it back as its handler
 // returns, when the reader it came from may already be gone.
+// A child made by fork() has no thread of the parent's, so no turn taken.
 std::atomic<bool> deliveryTaken{false};
+[[maybe_unused]] const bool kTurnFreeInForkedChild = (platform::ClearInForkedChild(deliveryTaken), true);
 
 // Holds the delivery turn while it lives, if it could take it.
 // Released by its destructor also when a handler ends the thread from
@@ -206,7 +208,7 @@ bool ScanReader::StartThread() {
 bool ScanReader::TakeBack(ReaderRun& run, StopOccasion occasion) {
     run.stopRequested = true;
     bool portGoesWithThread = run.portUse.exchange(PortUse::kTakenBack) == PortUse::kInRead;
-    run.waits.RaiseStop();
+    run.waits.RaiseStop(occasion != StopOccasion::kCall);
     platform::StopPolicy policy = platform::StopPolicyFor(occasion);
     // The thread is gone, and so is everything it held, so the port is
     // closed here whoever had it.

@@ -14,7 +14,9 @@
 #include "reader/reader_harness.h"
 #include "test_files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <sys/stat.h>
 #endif
@@ -288,33 +290,77 @@ TEST_F(ReaderFault, HandlerAndAnotherThreadStopAndStartAtOnce) {
     }
 }
 
-#ifndef _WIN32
-// CloseRead and InitRead while a handler runs: on Linux the handler runs on
-// the thread that CloseRead lets go, and the next start's thread waits until
-// it has returned before it writes the files of its first frame, so that
-// the files do not change under the running handler and two handlers never
-// run at once.
-TEST_F(ReaderFault, NextStartWaitsForTheHandlerOfTheThreadLetGo) {
-    ASSERT_EQ(Start(dir.Folder()), 1);
-    host.BlockNotifications();
-    line.SendFrame("FIRST\r");
-    ASSERT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Folder() + "temp.txt") == "FIRST"; }));
-    std::this_thread::sleep_for(100ms);  // into the handler
-    auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(reader.CloseRead(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptBound);
-    ASSERT_EQ(Start(dir.Folder()), 1);
-    line.SendFrame("SECOND\r");
-    std::this_thread::sleep_for(kFrameSettles);
-    EXPECT_EQ(testfiles::ReadFile(dir.Folder() + "temp.txt"), "FIRST") << "the files changed under the handler";
-    host.Unblock();
-    ASSERT_TRUE(host.WaitForCaptures(2));
-    std::vector<Capture> captures = host.Captures();
-    EXPECT_EQ(captures[0].text, "FIRST");
-    EXPECT_EQ(captures[1].text, "SECOND");
-    EXPECT_EQ(Stop(), 1);
-}
+// CloseRead and InitRead while a handler runs, beside it or from inside it:
+// the thread that CloseRead lets go keeps the part files until that handler
+// has returned (Linux: the handler runs on it; Windows: it waits for the
+// window to have handled its message), and the next start's thread writes
+// the files of its first frame only then. The files never change under the
+// running handler, and a second handler never starts beside it, not even in
+// a handler that takes its window's messages meanwhile (Windows), as a
+// message box or a modal dialog would.
+struct LetGoCase {
+    const char* name;
+    bool fromHandler;  // else from another thread while the handler is held
+};
+
+// Takes the calling thread's messages for a while, as a modal loop does.
+void TakeMessagesFor(std::chrono::milliseconds span) {
+    auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+#ifdef _WIN32
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
 #endif
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+TEST_F(ReaderFault, NextStartWaitsForTheHandlerOfTheThreadLetGo) {
+    const LetGoCase cases[] = {{"stop and start beside the held handler", false},
+                               {"stop and start inside the handler", true}};
+    for (const LetGoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Start(dir.Folder()), 1);
+        const std::size_t seen = host.Captures().size();
+        int32_t closed = 0, started = 0;
+        std::string filesMeanwhile;
+        std::size_t capturesMeanwhile = 0;
+        std::chrono::steady_clock::duration closeTook{};
+        // CloseRead and InitRead straight from here: on Windows the window's
+        // thread is the one held in the handler.
+        auto stopStartAndWatch = [&] {
+            auto begin = std::chrono::steady_clock::now();
+            closed = reader.CloseRead();
+            closeTook = std::chrono::steady_clock::now() - begin;
+            started = reader.InitRead(host.Window(), dir.Folder().c_str());
+            line.SendFrame("SECOND\r");
+            TakeMessagesFor(kFrameSettles);
+            filesMeanwhile = testfiles::ReadFile(dir.Folder() + "temp.txt");
+            capturesMeanwhile = host.Captures().size();
+        };
+        if (c.fromHandler) {
+            host.OnNextNotification(stopStartAndWatch);
+            line.SendFrame("FIRST\r");
+        } else {
+            host.BlockNotifications();
+            line.SendFrame("FIRST\r");
+            ASSERT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Folder() + "temp.txt") == "FIRST"; }));
+            std::this_thread::sleep_for(100ms);  // into the handler
+            stopStartAndWatch();
+            host.Unblock();
+        }
+        ASSERT_TRUE(host.WaitForCaptures(seen + 2));
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(started, 1);
+        EXPECT_LT(closeTook, kPromptBound);
+        EXPECT_EQ(filesMeanwhile, "FIRST") << "the files changed under the handler";
+        EXPECT_EQ(capturesMeanwhile, seen) << "a second handler ran beside the first";
+        std::vector<Capture> captures = host.Captures();
+        EXPECT_EQ(captures[seen].text, "FIRST");
+        EXPECT_EQ(captures[seen + 1].text, "SECOND");
+        EXPECT_EQ(Stop(), 1);
+    }
+}
 
 // Handles (Linux: descriptors) and threads of the whole process, once the
 // reader's thread has had time to end.

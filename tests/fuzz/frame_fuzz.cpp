@@ -1,11 +1,13 @@
 // The frame splitter under arbitrary frames: it never reads outside the
 // frame, its three outputs add up to the frame (less one carriage return) or
-// to the payload's parts, and the part files hold exactly those bytes.
+// to the payload's parts, and the part files hold exactly those bytes; cut
+// as queued scans, its first one is a whole payload.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "boundary/payload.h"
 #include "fuzz_support.h"
 #include "reader/frame_layout.h"
 #include "reader/scan_reader.h"
@@ -69,6 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint32_t trailer = expected.payload ? 8 : 0;
     FUZZ_REQUIRE(sum + trailer == expected.length, "the parts add up to the frame");
+
+    // As queued scans: the first one handed on is a whole payload (with the
+    // carriage return after it), within the bytes.
+    uint32_t first = QueuedPayloadLength(frame.get(), n);
+    FUZZ_REQUIRE(first <= n, "the first queued scan lies within the bytes");
+    if (first > 0) {
+        uint32_t payload = frame[first - 1] == 0x0D ? first - 1 : first;
+        PartLengths parts;
+        FUZZ_REQUIRE(ReadPayloadTrailer(frame.get(), payload, &parts) && frame[payload - 2] == 0x4E,
+                     "the first queued scan is a whole payload");
+    }
 
     if (n == 0) return 0;  // the reader never splits an empty frame
     ScanReader& reader = Reader();

@@ -355,6 +355,118 @@ TEST_F(ReaderLifecycle, RandomStartsStopsAndUnloadsUnderLoad) {
                 restarts, folderSwitches, unloads);
 }
 
+// How many runs the overlapping stops make: a few in the ordinary run,
+// PALVIX_OVERLAP_RUNS for more (the soak run makes 100).
+int OverlapRuns() {
+    const char* value = std::getenv("PALVIX_OVERLAP_RUNS");
+    int runs = value != nullptr ? std::atoi(value) : 0;
+    return runs > 0 ? runs : 4;
+}
+
+// The scans of one capture, "S<n>" each, in the order told; false for
+// anything else. Scans that queued up while the reader was stopped arrive
+// together, each with its carriage return, and an empty one is the lone
+// carriage return of a scan that a stop cut in two.
+bool ScanNumbers(const std::string& text, std::vector<int>* numbers) {
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = std::min(text.find('\r', at), text.size());
+        std::string scan = text.substr(at, end - at);
+        if (!scan.empty()) {
+            if (scan.size() < 2 || scan[0] != 'S' ||
+                scan.find_first_not_of("0123456789", 1) != std::string::npos)
+                return false;
+            numbers->push_back(std::stoi(scan.substr(1)));
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+// A host whose handler stops the reader while the host's own thread stops
+// it too, each then starting it again, with a scan every 230 ms; each run
+// ends with the host's last CloseRead and an unload, as a host program
+// ends. Nothing hangs or crashes, every call returns 1, the scans told are
+// whole and in order, and nothing stays open or running.
+TEST_F(ReaderLifecycle, HandlerAndHostStopTheReaderAtOnce) {
+    const int runs = OverlapRuns();
+    constexpr int kScansPerRun = 8;
+    const int threadsBefore = ThreadCount();
+    int told = 0, lost = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        SlimMutex mutex;
+        SlimCondition entered;
+        int handlersEntered = 0;
+        std::atomic<int> wrongResults{0};
+        host.OnEveryNotification([&] {
+            {
+                std::lock_guard<SlimMutex> lock(mutex);
+                ++handlersEntered;
+            }
+            entered.notify_all();
+            wrongResults += reader.CloseRead() != 1;
+            wrongResults += reader.InitRead(host.Window(), dir.Folder().c_str()) != 1;
+        });
+        const std::size_t seen = host.Captures().size();
+        ASSERT_EQ(Start(dir.Folder()), 1);
+        std::atomic<bool> sent{false};
+        std::thread scanner([&] {
+            for (int scan = 0; scan < kScansPerRun; ++scan) {
+                std::string text = std::to_string(run * kScansPerRun + scan);
+                line.Send(text.insert(0, 1, 'S') + '\r');
+                std::this_thread::sleep_for(230ms);
+            }
+            sent = true;
+        });
+        // The host's thread: as each handler begins, it stops and starts
+        // the reader beside it.
+        int answered = 0;
+        while (!sent) {
+            std::unique_lock<SlimMutex> lock(mutex);
+            if (!entered.wait_for(lock, 50ms, [&] { return handlersEntered > answered; })) continue;
+            answered = handlersEntered;
+            lock.unlock();
+            auto begin = std::chrono::steady_clock::now();
+            wrongResults += reader.CloseRead() != 1;
+            wrongResults += reader.InitRead(host.Window(), dir.Folder().c_str()) != 1;
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
+        }
+        scanner.join();
+        std::this_thread::sleep_for(600ms);  // the last scan is told
+        host.OnEveryNotification(nullptr);
+        auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(reader.CloseRead(), 1);
+        host.Run([&] { reader.Unload(); });
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, kHangBound);
+        reader.LoadAgain();
+        EXPECT_EQ(wrongResults, 0) << "a CloseRead or InitRead that did not return 1";
+        EXPECT_TRUE(PortClosed()) << "the port stayed open";
+
+        std::vector<Capture> captures = host.Captures();
+        std::vector<int> numbers;
+        for (std::size_t i = seen; i < captures.size(); ++i)
+            EXPECT_TRUE(ScanNumbers(captures[i].text, &numbers)) << "not whole scans: " << captures[i].text;
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            EXPECT_LT(numbers[i - 1], numbers[i]) << "scans told out of order or twice";
+        EXPECT_GT(handlersEntered, 0) << "no handler ran";
+        told += static_cast<int>(numbers.size());
+        lost += kScansPerRun - static_cast<int>(numbers.size());
+        if (HasFailure()) break;
+    }
+    // A scan whose frame a stop found in hand is written out but told to no
+    // one; the rest wait in the line for the next start.
+    std::printf("%d runs: %d scans told, %d not told\n", runs, told, lost);
+    EXPECT_GT(told, lost);
+#ifdef _WIN32
+    const int systemHelpers = 1;  // Wine's own, as in the random run above
+#else
+    const int systemHelpers = 0;
+#endif
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threadsBefore + systemHelpers; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+}
+
 #ifndef _WIN32
 
 // A host that forks a helper: the child gets a copy of the reader, and how
@@ -403,6 +515,89 @@ TEST_F(ReaderLifecycle, ForkedChildLeavesTheParentsReaderAlone) {
         EXPECT_EQ(host.Captures().back().text, "AFTER");
     }
     EXPECT_EQ(Stop(), 1);
+}
+
+// Waits for a forked child at most kHangBound; its exit status, or -1 when
+// it hung (it is killed then) or did not exit by itself.
+int ChildStatus(pid_t child) {
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A host that forks while another of its threads is inside InitRead or
+// CloseRead: the child never finds the reader's turn taken by a thread it
+// does not have (its CloseRead returns), and the parent reads on.
+TEST_F(ReaderLifecycle, ForkWhileAnotherThreadStartsAndStopsTheReader) {
+    std::atomic<bool> done{false};
+    std::thread toggler([&] {
+        while (!done) {
+            Start(dir.Folder());
+            Stop();
+        }
+    });
+    int hung = 0, failed = 0;
+    for (int round = 0; round < 40; ++round) {
+        pid_t child = fork();
+        if (child == 0) _exit(reader.CloseRead() == 1 ? 0 : 1);
+        ASSERT_GT(child, 0);
+        int status = ChildStatus(child);
+        hung += status == -1;
+        failed += status > 0;
+        if (hung > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 7));
+    }
+    done = true;
+    toggler.join();
+    EXPECT_EQ(hung, 0) << "children that waited for the parent's thread";
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    std::size_t seen = host.Captures().size();
+    line.SendFrame("AFTER\r");
+    ASSERT_TRUE(host.WaitForCaptures(seen + 1)) << "the parent's reader reads on";
+    EXPECT_EQ(host.Captures().back().text, "AFTER");
+}
+
+// Forked while the parent's handler runs: the child's own reader, on a line
+// of its own, writes each of its scans; the turn that the parent's thread
+// holds for its handler is not the child's to wait for.
+TEST_F(ReaderLifecycle, ChildForkedWhileTheHandlerRunsKeepsItsOwnScans) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from several threads";
+#endif
+    ScannerLine childLine;
+    ASSERT_TRUE(childLine.Ready());
+    testfiles::TempDir childDir;
+    ASSERT_EQ(Start(dir.Folder()), 1);
+    host.BlockNotifications();
+    line.SendFrame("PARENT\r");
+    ASSERT_TRUE(WaitUntil([&] { return testfiles::ReadFile(dir.Folder() + "temp.txt") == "PARENT"; }));
+    std::this_thread::sleep_for(100ms);  // into the handler
+    pid_t child = fork();
+    if (child == 0) {
+        ReaderUnderTest own{childLine.PortName()};
+        if (own.InitRead(nullptr, childDir.Folder().c_str()) != 1) _exit(2);
+        int written = 0;
+        for (const char* scan : {"CHILD1", "CHILD2"}) {
+            childLine.SendFrame(std::string(scan) + "\r");
+            auto deadline = std::chrono::steady_clock::now() + 3s;
+            while (testfiles::ReadFile(childDir.Folder() + "temp.txt") != scan &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(10ms);
+            written += testfiles::ReadFile(childDir.Folder() + "temp.txt") == scan;
+        }
+        own.CloseRead();
+        _exit(written == 2 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ChildStatus(child), 0) << "the child's reader did not write its scans";
+    host.Unblock();
+    ASSERT_TRUE(host.WaitForCaptures(1));
+    EXPECT_EQ(host.Captures().back().text, "PARENT");
 }
 
 // A host program of its own, beside a settings file naming the line: what

@@ -71,6 +71,50 @@ TEST(FrameLayout, PartsOfEachKindOfFrame) {
     }
 }
 
+// The scans a run of queued bytes is handed on as, cut where the reader
+// cuts it: one payload after another, then the rest as one scan.
+std::vector<std::string> QueuedScans(const std::string& run) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
+    std::vector<std::string> scans;
+    std::size_t at = 0;
+    for (;;) {
+        uint32_t first = QueuedPayloadLength(bytes + at, static_cast<uint32_t>(run.size() - at));
+        if (first == 0 || first == run.size() - at) break;
+        scans.push_back(run.substr(at, first));
+        at += first;
+    }
+    scans.push_back(run.substr(at));
+    return scans;
+}
+
+TEST(FrameLayout, QueuedScansAreCutAtTheirOwnTrailers) {
+    // An image part that is itself a whole payload: its start is a payload
+    // of its own, shorter than the real one.
+    const std::string nested = Payload("", Payload("a", "b", "c"), "o");
+    const std::string second = Payload("t2", "i2", "o2");
+    const struct {
+        const char* name;
+        std::string run;
+        std::vector<std::string> scans;
+    } cases[] = {
+        {"payloads with carriage returns", Payload("t1", "i1", "") + "\r" + second + "\r",
+         {Payload("t1", "i1", "") + "\r", second + "\r"}},
+        {"a trailer inside the image part", nested + "\r" + second + "\r", {nested + "\r", second + "\r"}},
+        {"a trailer inside the image part, without carriage returns", nested + second, {nested, second}},
+        {"a trailer inside the image part, then plain text", nested + "\r" + "plain\r",
+         {nested + "\r", "plain\r"}},
+        {"the next payload's text begins with a carriage return", Payload("t1", "", "") + Payload("\rt2", "", ""),
+         {Payload("t1", "", ""), Payload("\rt2", "", "")}},
+        {"plain text first", "plain\r" + second, {"plain\r" + second}},
+        {"plain text between payloads", second + "\rplain\r" + second, {second + "\r", "plain\r" + second}},
+        {"one payload", nested + "\r", {nested + "\r"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QueuedScans(c.run), c.scans);
+    }
+}
+
 // A reader given its output folder as InitRead gives it: SplitFrame alone,
 // no port.
 class SplitFrameTest : public ::testing::Test {

@@ -160,6 +160,20 @@ bool ReplacementFile::Close() {
     return close(file) == 0;
 }
 
+// fdatasync: the file is new, so its size is flushed along with its bytes;
+// its times do not matter here.
+bool ReplacementFile::Flush() {
+    if (mode_ != Mode::kBeside || failed_) return !failed_;
+    while (fdatasync(static_cast<int>(handle_)) != 0) {
+        if (errno == EINTR) continue;
+        // A file system that keeps nothing to flush (EINVAL) has the bytes.
+        if (errno == EINVAL) return true;
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
 bool ReplacementFile::Commit() {
     if (mode_ == Mode::kIdle) return false;
     bool closed = Close();
@@ -191,7 +205,7 @@ void ReplacementFile::Abandon() {
 bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count) {
     ReplacementFile file;
     if (!file.Begin(path)) return false;
-    if (count > 0 && !file.Write(bytes, count)) return false;
+    if (count > 0 && !(file.Write(bytes, count) && file.Flush())) return false;
     return file.Commit();
 }
 

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <new>
+#include <pthread.h>
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -46,5 +47,17 @@ bool ProcessIsEnding() {
 }
 
 ProcessId CurrentProcess() { return static_cast<ProcessId>(getpid()); }
+
+namespace {
+std::atomic<bool>* clearedInChild = nullptr;
+void ClearInChild() { clearedInChild->store(false, std::memory_order_relaxed); }
+}  // namespace
+
+// Registered for this library: the C library drops the handler at dlclose.
+void ClearInForkedChild(std::atomic<bool>& flag) {
+    if (clearedInChild != nullptr) return;
+    clearedInChild = &flag;
+    pthread_atfork(nullptr, nullptr, ClearInChild);
+}
 
 }  // namespace platform

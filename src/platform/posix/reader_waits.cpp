@@ -23,7 +23,7 @@ ReaderWaits::~ReaderWaits() {
 
 bool ReaderWaits::Create() { return pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) == 0; }
 
-void ReaderWaits::RaiseStop() {
+void ReaderWaits::RaiseStop(bool) {
     const char stop = 1;
     ssize_t ignored = write(stopPipe_[1], &stop, 1);
     (void)ignored;

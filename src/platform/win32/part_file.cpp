@@ -126,6 +126,12 @@ bool ReplacementFile::Close() {
     return CloseHandle(file) != 0;
 }
 
+bool ReplacementFile::Flush() {
+    if (mode_ != Mode::kBeside || failed_) return !failed_;
+    if (!FlushFileBuffers(AsHandle(handle_))) failed_ = true;
+    return !failed_;
+}
+
 bool ReplacementFile::Commit() {
     if (mode_ == Mode::kIdle) return false;
     bool closed = Close();
@@ -153,7 +159,7 @@ void ReplacementFile::Abandon() {
 bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count) {
     ReplacementFile file;
     if (!file.Begin(path)) return false;
-    if (count > 0 && !file.Write(bytes, count)) return false;
+    if (count > 0 && !(file.Write(bytes, count) && file.Flush())) return false;
     return file.Commit();
 }
 

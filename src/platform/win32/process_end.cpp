@@ -10,4 +10,7 @@ bool ProcessIsEnding() { return false; }
 
 ProcessId CurrentProcess() { return GetCurrentProcessId(); }
 
+// Windows makes no process by copying another.
+void ClearInForkedChild(std::atomic<bool>&) {}
+
 }  // namespace platform

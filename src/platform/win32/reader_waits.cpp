@@ -26,17 +26,22 @@ void TakeMessages() {
 
 ReaderWaits::~ReaderWaits() {
     if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
+    if (unloadEvent_ != nullptr) CloseHandle(unloadEvent_);
     if (readEvent_ != nullptr) CloseHandle(readEvent_);
 }
 
 bool ReaderWaits::Create() {
     static_assert(sizeof overlapped_ >= sizeof(OVERLAPPED));
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    unloadEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     readEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    return stopEvent_ != nullptr && readEvent_ != nullptr;
+    return stopEvent_ != nullptr && unloadEvent_ != nullptr && readEvent_ != nullptr;
 }
 
-void ReaderWaits::RaiseStop() { SetEvent(stopEvent_); }
+void ReaderWaits::RaiseStop(bool unloading) {
+    if (unloading) SetEvent(unloadEvent_);
+    SetEvent(stopEvent_);
+}
 
 void ReaderWaits::PrepareThread() {
     MSG message;
@@ -84,25 +89,36 @@ bool ReaderWaits::Pause(uint32_t milliseconds) {
 // only the window can end. The callbacks only ever run on this thread, inside
 // TakeMessages, and count into a field that lives as long as the thread
 // reads.
+// A stop (CloseRead) does not end the wait: the window may be handling the
+// message right now, and the thread that CloseRead let go holds the part
+// files for that handler until it returns, as the handler's own thread does
+// on Linux. CloseRead does not wait for it; a later start's thread waits
+// before it writes. Only an unload or the window's end gives up the wait.
 bool ReaderWaits::Notify(PalvixWindow window) {
     if (window == nullptr) return true;
     if (!SendMessageCallbackA(window, WM_KEYDOWN, kScanKeyCode, 0, OnScanHandled,
                               reinterpret_cast<ULONG_PTR>(&handledCount_)))
         return true;
     ++sentCount_;
-    HANDLE stop = stopEvent_;
+    bool stopped = false;
     while (handledCount_ < sentCount_) {
-        DWORD woken = MsgWaitForMultipleObjectsEx(1, &stop, kWindowCheckMs, QS_ALLINPUT,
+        // The stop stays raised: once seen, the wait watches the unload.
+        HANDLE wake = stopped ? unloadEvent_ : stopEvent_;
+        DWORD woken = MsgWaitForMultipleObjectsEx(1, &wake, kWindowCheckMs, QS_ALLINPUT,
                                                   MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_OBJECT_0) return false;
+        if (woken == WAIT_OBJECT_0) {
+            if (stopped) return false;
+            stopped = true;
+            continue;
+        }
         TakeMessages();
         // A window destroyed before it took the message never answers.
         if (woken == WAIT_TIMEOUT && !IsWindow(window)) {
             sentCount_ = handledCount_;
-            return true;
+            break;
         }
     }
-    return true;
+    return !stopped;
 }
 
 }  // namespace platform

@@ -14,13 +14,16 @@
 // |         | waits until it runs: 5 s                  |                                           |
 // |         | (kThreadStartWaitMs)                      |                                           |
 // | frame   | a read waits for a byte 200 ms            | the same; the handler runs on the thread, |
-// |         | (kReadTimeoutMs), silence ends the frame; | and the call returns when it does         |
-// |         | the part files wait for the delivery turn |                                           |
-// |         | (until it is free or the stop); the       |                                           |
-// |         | window's handling is waited for until the |                                           |
-// |         | stop, looking every 100 ms whether the    |                                           |
-// |         | window still exists (kWindowCheckMs);     |                                           |
-// |         | then a rest of 10 ms (kFramePauseMs)      |                                           |
+// |         | (kReadTimeoutMs), silence ends the frame; | and the call returns when it does; the    |
+// |         | the part files wait for the delivery turn | delivery turn is held from the files to   |
+// |         | (until it is free or the stop), each is   | the handler's return                      |
+// |         | flushed to disk before its rename; the    |                                           |
+// |         | window's handling is waited for, the turn |                                           |
+// |         | held, until it is done, the window is     |                                           |
+// |         | gone (looked at every 100 ms,             |                                           |
+// |         | kWindowCheckMs) or the library unloads -  |                                           |
+// |         | a stop does not end it; then a rest of    |                                           |
+// |         | 10 ms (kFramePauseMs)                     |                                           |
 // | stop    | raises the stop; a port taken back in a   | the same; the C library drops the         |
 // |         | read is waited for until the thread has   | thread's reference as the thread exits: a |
 // |         | closed it: 2 s (kPortHandBackBound); the  | dlclose meanwhile unloads then, and a     |
@@ -35,8 +38,10 @@
 // |         | last terminated (5 s, kTerminationWaitMs) |                                           |
 // | exit    | the thread is gone: the port is closed,   | the thread runs on: the hand-back 2 s,    |
 // |         | nothing is waited for                     | then it is let go unwaited                |
-// | fork    | -                                         | the child forgets the parent's thread and |
-// |         |                                           | port without touching them                |
+// | fork    | -                                         | waits until no thread holds a lock of the |
+// |         |                                           | library (at most a call's 2 s); the child |
+// |         |                                           | forgets the parent's thread, port and     |
+// |         |                                           | delivery turn without touching them       |
 //
 // What differs between the systems at a stop is platform::StopPolicyFor's
 // (platform/stop_policy.h); the thread's own start and end are

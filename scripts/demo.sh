@@ -15,8 +15,11 @@ cmake --build build-demo --target palvix_cli >/dev/null
 mkdir -p out
 build-demo/palvix text "$text" --scale 8 -o out/demo.bmp --show
 # The bitmap has no quiet zone; a decoder wants one, so add it for the check.
+# The symbol holds the text's bytes as given, without a character set
+# (--eci utf8 declares one): zbar prints them as they are (binary), rather
+# than guess a character set for them.
 if command -v zbarimg >/dev/null && command -v convert >/dev/null; then
   convert out/demo.bmp -bordercolor white -border 32 out/demo-check.png
   printf 'zbarimg reads: '
-  zbarimg --quiet --raw -Sdisable -Sqrcode.enable out/demo-check.png 2>/dev/null || echo "(nothing)"
+  zbarimg --quiet --raw -Sdisable -Sqrcode.enable -Sqrcode.binary out/demo-check.png 2>/dev/null || echo "(nothing)"
 fi

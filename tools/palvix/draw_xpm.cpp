@@ -18,7 +18,7 @@ std::string DrawXpm(const ModuleGrid& grid, const DrawStyle& style) {
     xpm += "/* pixels */\n";
     std::string row;
     for (int y = 0; y < rows; ++y) {
-        row = "\"";
+        row.assign(1, '"');
         for (int x = 0; x < columns; ++x) row.append(static_cast<std::size_t>(style.scale), style.DarkAt(grid, x, y) ? 'X' : ' ');
         row += "\"";
         for (int copy = 0; copy < style.scale; ++copy)

@@ -66,7 +66,8 @@ bool DrawZplNative(const SymbolData& data, const DrawStyle& style, std::string* 
     std::string field;
     for (unsigned char c : text) {
         if (NeedsHexEscape(c)) {
-            field += "_" + Hex(c);
+            field += '_';
+            field += Hex(c);
             escaped = true;
         } else {
             field += static_cast<char>(c);

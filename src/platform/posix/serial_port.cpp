@@ -73,16 +73,31 @@ bool ComPortDevice(const char* name, char (&device)[32]) {
     return true;
 }
 
-PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
+namespace {
+
+// Opens the port by name (COMn as its ttyS device), unshared as a port is on
+// Windows: nobody else may open it meanwhile. The flag is also the lock that
+// every program honours where the open itself would not refuse (root ignores
+// another program's exclusive flag). -1 with errno set when either fails.
+int OpenExclusive(const char* name) {
     char device[32];
     if (ComPortDevice(name, device)) name = device;
     int port = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (port < 0) return nullptr;
-    // Unshared, as the port is on Windows: nobody else may open it meanwhile.
+    if (port < 0) return -1;
     if (ioctl(port, TIOCEXCL) != 0) {
+        int error = errno;
         close(port);
-        return nullptr;
+        errno = error;
+        return -1;
     }
+    return port;
+}
+
+}  // namespace
+
+PortHandle OpenSerialPort(const char* name, int32_t baudRate) {
+    int port = OpenExclusive(name);
+    if (port < 0) return nullptr;
     if (!ConfigurePort(port, baudRate)) {
         ClosePortDescriptor(port);
         return nullptr;
@@ -176,20 +191,10 @@ PortFailure FailureOfOpen(int error) {
 
 PortOpening OpenConfiguredPort(const char* name, const SerialConfig& config) {
     PortOpening opening;
-    char device[32];
-    if (ComPortDevice(name, device)) name = device;
-    int port = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int port = OpenExclusive(name);
     if (port < 0) {
         opening.systemCode = errno;
         opening.failure = FailureOfOpen(errno);
-        return opening;
-    }
-    // Held by another program that opened it exclusively: the open works for
-    // root, who ignores the flag, so ask the lock every program honours too.
-    if (ioctl(port, TIOCEXCL) != 0) {
-        opening.systemCode = errno;
-        opening.failure = errno == ENOTTY ? PortFailure::kNotSerial : FailureOfOpen(errno);
-        close(port);
         return opening;
     }
     opening.failure = ApplyConfig(port, config);

@@ -219,14 +219,14 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    MedianCollector medians;
-    benchmark::RunSpecifiedBenchmarks(&medians);
-    PrintTable(medians, "smallest", SegmentationInputs(), {"palvix smallest", "palvix compatible", "libqrencode"});
-    PrintTable(medians, "micro", MicroInputs(), {"palvix", "libqrencode"});
-    PrintTable(medians, "rmqr", RmqrInputs(), {"palvix"});
-    PrintFileTable(medians);
-    std::remove(kBitmapPath);
-    benchmark::Shutdown();
-    return 0;
+    return RunAndTabulate(
+        argc, argv,
+        [](const MedianCollector& medians) {
+            PrintTable(medians, "smallest", SegmentationInputs(),
+                       {"palvix smallest", "palvix compatible", "libqrencode"});
+            PrintTable(medians, "micro", MicroInputs(), {"palvix", "libqrencode"});
+            PrintTable(medians, "rmqr", RmqrInputs(), {"palvix"});
+            PrintFileTable(medians);
+        },
+        {kBitmapPath});
 }

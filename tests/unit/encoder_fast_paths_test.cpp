@@ -236,6 +236,7 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
     bool avx2 = bits && __builtin_cpu_supports("avx2");
     EXPECT_EQ(BestBitInstructions() == BitInstructions::kExtended, bits);
     EXPECT_EQ(BestLaneInstructions() == LaneInstructions::kAvx2, avx2);
+    EXPECT_EQ(BestEccInstructions() == EccInstructions::kAvx2, __builtin_cpu_supports("avx2") != 0);
     EXPECT_EQ(PenaltyLanesPay(), avx2);
 }
 #endif
@@ -433,28 +434,38 @@ std::vector<uint8_t> PlainRemainder(const std::vector<uint8_t>& data, int n) {
     return std::vector<uint8_t>(work.end() - n, work.end());
 }
 
+// The instruction sets ComputeEcc can take on this processor.
+std::vector<EccInstructions> EccInstructionSets() {
+    std::vector<EccInstructions> sets{EccInstructions::kPlain};
+    if (BestEccInstructions() == EccInstructions::kAvx2) sets.push_back(EccInstructions::kAvx2);
+    return sets;
+}
+
 TEST(EncoderFastPaths, ReedSolomonMatchesLongDivisionOnRandomBlocks) {
     std::mt19937 random(3706);
-    for (int32_t n = 1; n <= 30; ++n)
-        for (int trial = 0; trial < 120; ++trial) {
-            int32_t blockCount = std::uniform_int_distribution<int32_t>(1, 4)(random);
-            RsBlock blocks[kMaxRsBlocks] = {};
-            std::vector<uint8_t> data;
-            for (int32_t b = 0; b < blockCount; ++b) {
-                int32_t count = std::uniform_int_distribution<int32_t>(1, 153)(random);
-                blocks[b] = {count, n, static_cast<int32_t>(data.size()), b * n};
-                for (int32_t i = 0; i < count; ++i) data.push_back(static_cast<uint8_t>(random()));
+    for (EccInstructions instructions : EccInstructionSets()) {
+        for (int32_t n = 1; n <= 30; ++n)
+            for (int trial = 0; trial < 120; ++trial) {
+                int32_t blockCount = std::uniform_int_distribution<int32_t>(1, 4)(random);
+                RsBlock blocks[kMaxRsBlocks] = {};
+                std::vector<uint8_t> data;
+                for (int32_t b = 0; b < blockCount; ++b) {
+                    int32_t count = std::uniform_int_distribution<int32_t>(1, 153)(random);
+                    blocks[b] = {count, n, static_cast<int32_t>(data.size()), b * n};
+                    for (int32_t i = 0; i < count; ++i) data.push_back(static_cast<uint8_t>(random()));
+                }
+                std::vector<uint8_t> ecc(static_cast<std::size_t>(blockCount * n) + 1, 0xAA);
+                ComputeEcc(blocks, data.data(), ecc.data(), instructions);
+                for (int32_t b = 0; b < blockCount; ++b) {
+                    std::vector<uint8_t> blockData(data.begin() + blocks[b].dataOffset,
+                                                   data.begin() + blocks[b].dataOffset + blocks[b].dataCount);
+                    std::vector<uint8_t> fast(ecc.begin() + b * n, ecc.begin() + (b + 1) * n);
+                    ASSERT_EQ(fast, PlainRemainder(blockData, n))
+                        << "n " << n << " trial " << trial << " instructions " << static_cast<int>(instructions);
+                }
+                EXPECT_EQ(ecc.back(), 0xAA) << "wrote past the last block";
             }
-            std::vector<uint8_t> ecc(static_cast<std::size_t>(blockCount * n) + 1, 0xAA);
-            ComputeEcc(blocks, data.data(), ecc.data());
-            for (int32_t b = 0; b < blockCount; ++b) {
-                std::vector<uint8_t> blockData(data.begin() + blocks[b].dataOffset,
-                                               data.begin() + blocks[b].dataOffset + blocks[b].dataCount);
-                std::vector<uint8_t> fast(ecc.begin() + b * n, ecc.begin() + (b + 1) * n);
-                ASSERT_EQ(fast, PlainRemainder(blockData, n)) << "n " << n << " trial " << trial;
-            }
-            EXPECT_EQ(ecc.back(), 0xAA) << "wrote past the last block";
-        }
+    }
 }
 
 TEST(EncoderFastPaths, GeneratorsMatchThePlainProduct) {

@@ -237,6 +237,9 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
     EXPECT_EQ(BestBitInstructions() == BitInstructions::kExtended, bits);
     EXPECT_EQ(BestLaneInstructions() == LaneInstructions::kAvx2, avx2);
     EXPECT_EQ(BestEccInstructions() == EccInstructions::kAvx2, __builtin_cpu_supports("avx2") != 0);
+    bool fastDeposit = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+                       !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+    EXPECT_EQ(BestPlacementInstructions() == PlacementInstructions::kBmi2, fastDeposit);
     EXPECT_EQ(PenaltyLanesPay(), avx2);
 }
 #endif
@@ -292,20 +295,34 @@ TEST(EncoderFastPaths, FunctionLinesMatchThePlainPatternsAtEveryVersion) {
     }
 }
 
+// The instruction sets PlaceCodewordLines can take on this processor.
+std::vector<PlacementInstructions> PlacementInstructionSets() {
+    std::vector<PlacementInstructions> sets{PlacementInstructions::kBaseline};
+    if (BestPlacementInstructions() == PlacementInstructions::kBmi2) sets.push_back(PlacementInstructions::kBmi2);
+    return sets;
+}
+
 TEST(EncoderFastPaths, PlacementInLinesMatchesThePlainPlacementAtEveryVersionAndLevel) {
     std::mt19937 random(1804);
-    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
-        for (int32_t level : {kLevelL, kLevelM, kLevelQ, kLevelH}) {
-            RandomCodewords codewords(version, level, random);
-            static SymbolLines lines;
-            DrawFunctionLines(version, lines.functions, lines.columns);
-            PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data, codewords.ecc);
-            Transpose(lines.columns, lines.rows);
-            ModuleMatrix plain = encodertest::FunctionPatterns(version, level);
-            PlaceCodewords(plain, codewords.blocks, codewords.data, codewords.ecc);
-            ExpectLinesMatchTheMatrix(lines, plain,
-                                      "version " + std::to_string(version) + " level " + std::to_string(level));
-        }
+    for (PlacementInstructions instructions : PlacementInstructionSets())
+        for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
+            for (int32_t level : {kLevelL, kLevelM, kLevelQ, kLevelH}) {
+                RandomCodewords codewords(version, level, random);
+                // fresh lines every time: the transpose of a small symbol
+                // leaves the rows past its 32 as they were
+                static SymbolLines lines;
+                lines = {};
+                DrawFunctionLines(version, lines.functions, lines.columns);
+                PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data,
+                                   codewords.ecc, instructions);
+                Transpose(lines.columns, lines.rows);
+                ModuleMatrix plain = encodertest::FunctionPatterns(version, level);
+                PlaceCodewords(plain, codewords.blocks, codewords.data, codewords.ecc);
+                ExpectLinesMatchTheMatrix(lines, plain,
+                                          "version " + std::to_string(version) + " level " +
+                                              std::to_string(level) + " instructions " +
+                                              std::to_string(static_cast<int>(instructions)));
+            }
 }
 
 // The plain layout of a fixed mask: cell codes drawn, placed, the format

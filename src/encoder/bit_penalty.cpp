@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint64_t kAllBits = ~uint64_t{0};
@@ -439,6 +443,23 @@ typedef long long TestLanes __attribute__((vector_size(32)));
 __attribute__((target("avx"))) inline bool AnyByTest(const Lanes& v) {
     return !__builtin_ia32_ptestz256(reinterpret_cast<TestLanes>(v), reinterpret_cast<TestLanes>(v));
 }
+
+// sums += factor times the set bits of each lane of x, with AVX2: the bits
+// counted a nibble at a time by table and summed per lane (VPSADBW), the
+// counts (below 2^32) multiplied as 32-bit numbers. Only ever inlined into
+// the AVX2 build below.
+__attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const Lanes& x, uint32_t factor) {
+    const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
+                                                  2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    __m256i v = reinterpret_cast<__m256i>(x);
+    __m256i low = _mm256_and_si256(v, lowNibbles);
+    __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibbles);
+    __m256i bytes = _mm256_add_epi8(_mm256_shuffle_epi8(bitsOfNibble, low), _mm256_shuffle_epi8(bitsOfNibble, high));
+    __m256i counts = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    __m256i added = _mm256_mul_epu32(counts, _mm256_set1_epi32(static_cast<int32_t>(factor)));
+    sums = reinterpret_cast<Lanes>(_mm256_add_epi64(reinterpret_cast<__m256i>(sums), added));
+}
 #endif
 
 // Whether any lane holds a set bit: with kTest by the vector test
@@ -467,6 +488,7 @@ public:
 
     void Penalties(int32_t (&penalties)[kPenaltyLanes]) {
         for (int32_t& penalty : penalty_) penalty = 0;
+        penaltySums_ = Lanes{};
         for (int32_t r = 0; r + 1 < side_; ++r) {
             Lanes starts[W];
             Starts(r, starts);
@@ -485,7 +507,8 @@ public:
                 }
             }
         }
-        for (int32_t j = 0; j < kPenaltyLanes; ++j) penalties[j] = penalty_[j];
+        for (int32_t j = 0; j < kPenaltyLanes; ++j)
+            penalties[j] = penalty_[j] + static_cast<int32_t>(penaltySums_[j]);
     }
 
 private:
@@ -556,8 +579,12 @@ private:
         for (int32_t row = 0; row < rows; ++row) SetFree(r + row, k, Free(r + row, k) & ~cells);
         if (rows == 1) return;
         Lanes widthsLessOne = cells & ~starts;
+        uint32_t factor = static_cast<uint32_t>(3 * (rows - 1));
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (kTest) return AddCountsTimes(penaltySums_, widthsLessOne, factor);
+#endif
         for (int32_t j = 0; j < kPenaltyLanes; ++j)
-            penalty_[j] += 3 * (rows - 1) * std::popcount(uint64_t{widthsLessOne[j]});
+            penalty_[j] += static_cast<int32_t>(factor) * std::popcount(uint64_t{widthsLessOne[j]});
     }
 
     // The run of starts in the lanes marked in across reaches the next word:
@@ -619,6 +646,7 @@ private:
     uint64_t (*free_)[kLineWords][kPenaltyLanes];
     int32_t side_;
     int32_t penalty_[kPenaltyLanes];
+    Lanes penaltySums_;  // more of each lane's penalty, summed in the vector where that pays
 };
 
 // The set bits of each byte of every lane, in that byte.

@@ -205,17 +205,15 @@ void RegisterAll() {
                 ->UseRealTime();
 }
 
+void PrintTables(const MedianCollector& medians) {
+    PrintJobTable(medians, "matrix");
+    PrintJobTable(medians, "bitmap");
+    PrintFileTable(medians);
+    PrintThreadTable(medians);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAll();
-    return RunAndTabulate(
-        argc, argv,
-        [](const MedianCollector& medians) {
-            PrintJobTable(medians, "matrix");
-            PrintJobTable(medians, "bitmap");
-            PrintFileTable(medians);
-            PrintThreadTable(medians);
-        },
-        {kBitmapPath, kSettingsPath});
+    return RunAndTabulate(argc, argv, RegisterAll, PrintTables, {kBitmapPath, kSettingsPath});
 }

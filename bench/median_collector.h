@@ -42,12 +42,12 @@ private:
     std::map<std::string, Median> medians_;
 };
 
-// What a benchmark's main does once it has registered its benchmarks: runs
-// them, prints its tables from their medians and removes the files they
-// wrote.
-template <typename PrintTables>
-int RunAndTabulate(int argc, char** argv, PrintTables printTables,
+// What a benchmark's main does: registers its benchmarks, runs them, prints
+// its tables from their medians and removes the files they wrote.
+template <typename Register, typename PrintTables>
+int RunAndTabulate(int argc, char** argv, Register registerAll, PrintTables printTables,
                    std::initializer_list<const char*> writtenFiles) {
+    registerAll();
     benchmark::Initialize(&argc, argv);
     MedianCollector medians;
     benchmark::RunSpecifiedBenchmarks(&medians);

@@ -215,18 +215,16 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("file/beside, renamed", BesideBench);
 }
 
+void PrintTables(const MedianCollector& medians) {
+    PrintTable(medians, "smallest", SegmentationInputs(),
+               {"palvix smallest", "palvix compatible", "libqrencode"});
+    PrintTable(medians, "micro", MicroInputs(), {"palvix", "libqrencode"});
+    PrintTable(medians, "rmqr", RmqrInputs(), {"palvix"});
+    PrintFileTable(medians);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAll();
-    return RunAndTabulate(
-        argc, argv,
-        [](const MedianCollector& medians) {
-            PrintTable(medians, "smallest", SegmentationInputs(),
-                       {"palvix smallest", "palvix compatible", "libqrencode"});
-            PrintTable(medians, "micro", MicroInputs(), {"palvix", "libqrencode"});
-            PrintTable(medians, "rmqr", RmqrInputs(), {"palvix"});
-            PrintFileTable(medians);
-        },
-        {kBitmapPath});
+    return RunAndTabulate(argc, argv, RegisterAll, PrintTables, {kBitmapPath});
 }

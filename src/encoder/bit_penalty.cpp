@@ -445,29 +445,28 @@ __attribute__((target("avx"))) inline bool AnyByTest(const Lanes& v) {
 }
 
 // The set bits of each byte of every lane, in that byte, with AVX2: a
-// nibble at a time by table. Only ever inlined into the AVX2 build below.
-__attribute__((target("avx2"))) inline void ByteCountsByTable(const Lanes& x, Lanes& counts) {
+// nibble at a time by table. Only ever inlined into the AVX2 build below,
+// as are the two after it.
+__attribute__((target("avx2"))) inline Lanes ByteCountsByTable(const Lanes& x) {
     const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
                                                   2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
     const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
     __m256i v = reinterpret_cast<__m256i>(x);
     __m256i low = _mm256_and_si256(v, lowNibbles);
     __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibbles);
-    counts = reinterpret_cast<Lanes>(
+    return reinterpret_cast<Lanes>(
         _mm256_add_epi8(_mm256_shuffle_epi8(bitsOfNibble, low), _mm256_shuffle_epi8(bitsOfNibble, high)));
 }
 
 // The sum of the bytes of each lane, by VPSADBW.
-__attribute__((target("avx2"))) inline void SumBytesBySad(const Lanes& x, Lanes& sums) {
-    sums = reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
+__attribute__((target("avx2"))) inline Lanes SumBytesBySad(const Lanes& x) {
+    return reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
 }
 
 // sums += factor times the set bits of each lane of x; the counts are below
 // 2^32, so they are multiplied as 32-bit numbers.
 __attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const Lanes& x, uint32_t factor) {
-    Lanes bytes, counts;
-    ByteCountsByTable(x, bytes);
-    SumBytesBySad(bytes, counts);
+    Lanes counts = SumBytesBySad(ByteCountsByTable(x));
     __m256i added = _mm256_mul_epu32(reinterpret_cast<__m256i>(counts),
                                      _mm256_set1_epi32(static_cast<int32_t>(factor)));
     sums = reinterpret_cast<Lanes>(_mm256_add_epi64(reinterpret_cast<__m256i>(sums), added));
@@ -662,43 +661,26 @@ private:
 };
 
 // The set bits of each byte of every lane, in that byte.
+template <bool kAvx2>
 inline Lanes ByteCounts(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) return ByteCountsByTable(x);
+#endif
     x = x - ((x >> 1) & Splat(0x5555555555555555));
     x = (x & Splat(0x3333333333333333)) + ((x >> 2) & Splat(0x3333333333333333));
     return (x + (x >> 4)) & Splat(0x0F0F0F0F0F0F0F0F);
 }
 
 // The sum of the bytes of each lane, when it is below 256.
+template <bool kAvx2>
 inline Lanes SumBytes(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) return SumBytesBySad(x);
+#endif
     x += x >> 8;
     x += x >> 16;
     x += x >> 32;
     return x & Splat(0xFF);
-}
-
-template <bool kAvx2>
-inline Lanes ByteCountsWith(Lanes x) {
-#if defined(__x86_64__) || defined(__i386__)
-    if constexpr (kAvx2) {
-        Lanes counts;
-        ByteCountsByTable(x, counts);
-        return counts;
-    }
-#endif
-    return ByteCounts(x);
-}
-
-// The sum of the bytes of each lane, when it is below 256.
-template <bool kAvx2>
-inline Lanes SumBytesWith(Lanes x) {
-#if defined(__x86_64__) || defined(__i386__)
-    if constexpr (kAvx2) {
-        Lanes sums;
-        SumBytesBySad(x, sums);
-        return sums;
-    }
-#endif
-    return SumBytes(x);
 }
 
 // As RunsPenalty, in every lane: a window's sixes count once each and its
@@ -720,9 +702,9 @@ Lanes LaneRunsPenalty(const LaneLines& lines) {
             Lanes five = three & (three >> 2);
             Lanes six = five & (equal >> 4);
             Lanes firsts = six & ~(six << 1);
-            Lanes sixes = ByteCountsWith<kAvx2>(six & Splat(window.answersFor));
-            Lanes runs = ByteCountsWith<kAvx2>(firsts & Splat(window.answersFor));
-            penalty += SumBytesWith<kAvx2>(sixes + runs + (runs << 1));
+            Lanes sixes = ByteCounts<kAvx2>(six & Splat(window.answersFor));
+            Lanes runs = ByteCounts<kAvx2>(firsts & Splat(window.answersFor));
+            penalty += SumBytes<kAvx2>(sixes + runs + (runs << 1));
         }
     }
     return penalty;
@@ -737,9 +719,9 @@ Lanes LaneDarkCount(const LaneLines& rows) {
         for (int w = 0; w < W; ++w) {
             Lanes x;
             __builtin_memcpy(&x, rows.words[k][w], sizeof x);
-            counts += ByteCountsWith<kAvx2>(x);
+            counts += ByteCounts<kAvx2>(x);
         }
-        dark += SumBytesWith<kAvx2>(counts);
+        dark += SumBytes<kAvx2>(counts);
     }
     return dark;
 }

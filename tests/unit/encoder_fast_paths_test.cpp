@@ -196,9 +196,17 @@ TEST(EncoderFastPaths, PenaltyMatchesThePlainOneWithEitherInstructionSet) {
 // with AVX2 where the processor has it: each lane's score is the plain
 // penalty of its own matrix, whatever the other lanes hold (four different
 // random matrices of every side, so the lanes' rectangle walks differ).
+// The plain instruction set of a fast path and, where this processor has a
+// better one, that one too.
+template <typename Instructions>
+std::vector<Instructions> PlainAndBest(Instructions plain, Instructions best) {
+    std::vector<Instructions> sets{plain};
+    if (best != plain) sets.push_back(best);
+    return sets;
+}
+
 TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
-    std::vector<LaneInstructions> sets{LaneInstructions::kGeneric};
-    if (BestLaneInstructions() == LaneInstructions::kAvx2) sets.push_back(LaneInstructions::kAvx2);
+    std::vector<LaneInstructions> sets = PlainAndBest(LaneInstructions::kGeneric, BestLaneInstructions());
     std::mt19937 random(4444);
     static BitLines rows, functions, columns;
     static LaneLines rowLanes, columnLanes;
@@ -295,16 +303,10 @@ TEST(EncoderFastPaths, FunctionLinesMatchThePlainPatternsAtEveryVersion) {
     }
 }
 
-// The instruction sets PlaceCodewordLines can take on this processor.
-std::vector<PlacementInstructions> PlacementInstructionSets() {
-    std::vector<PlacementInstructions> sets{PlacementInstructions::kBaseline};
-    if (BestPlacementInstructions() == PlacementInstructions::kBmi2) sets.push_back(PlacementInstructions::kBmi2);
-    return sets;
-}
-
 TEST(EncoderFastPaths, PlacementInLinesMatchesThePlainPlacementAtEveryVersionAndLevel) {
     std::mt19937 random(1804);
-    for (PlacementInstructions instructions : PlacementInstructionSets())
+    for (PlacementInstructions instructions :
+         PlainAndBest(PlacementInstructions::kBaseline, BestPlacementInstructions()))
         for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
             for (int32_t level : {kLevelL, kLevelM, kLevelQ, kLevelH}) {
                 RandomCodewords codewords(version, level, random);
@@ -451,16 +453,9 @@ std::vector<uint8_t> PlainRemainder(const std::vector<uint8_t>& data, int n) {
     return std::vector<uint8_t>(work.end() - n, work.end());
 }
 
-// The instruction sets ComputeEcc can take on this processor.
-std::vector<EccInstructions> EccInstructionSets() {
-    std::vector<EccInstructions> sets{EccInstructions::kPlain};
-    if (BestEccInstructions() == EccInstructions::kAvx2) sets.push_back(EccInstructions::kAvx2);
-    return sets;
-}
-
 TEST(EncoderFastPaths, ReedSolomonMatchesLongDivisionOnRandomBlocks) {
     std::mt19937 random(3706);
-    for (EccInstructions instructions : EccInstructionSets()) {
+    for (EccInstructions instructions : PlainAndBest(EccInstructions::kPlain, BestEccInstructions())) {
         for (int32_t n = 1; n <= 30; ++n)
             for (int trial = 0; trial < 120; ++trial) {
                 int32_t blockCount = std::uniform_int_distribution<int32_t>(1, 4)(random);

@@ -94,6 +94,26 @@ void PeerFileBench(benchmark::State& state, const Encoder* encoder, const BenchI
     state.counters["version"] = version;
 }
 
+// ---- threads ---------------------------------------------------------------
+
+// Encodes through the in-memory interface on state.threads() threads at
+// once, each with its own symbol; the items per second are summed over them.
+void ThreadsBench(benchmark::State& state, const BenchInput* input) {
+    char level = "LMQH"[static_cast<int>(input->level)];
+    PalvixSymbol* symbol = nullptr;
+    for (auto _ : state) {
+        palvix_symbol_free(symbol);
+        symbol = nullptr;
+        if (palvix_encode(input->bytes.data(), input->bytes.size(), level, &symbol) != PALVIX_OK)
+            state.SkipWithError("no symbol");
+    }
+    palvix_symbol_free(symbol);
+    state.SetItemsProcessed(state.iterations());
+}
+
+const char* const kThreadInputs[] = {"HELLO WORLD M", "500 mixed M", "2953 bytes L"};
+constexpr int kManyThreads = 8;
+
 // ---- the table -------------------------------------------------------------
 
 std::string Microseconds(double nanoseconds) {
@@ -146,6 +166,18 @@ void PrintFileTable(const MedianCollector& medians) {
     }
 }
 
+void PrintThreadTable(const MedianCollector& medians) {
+    std::printf("\nthreads: median encodes per second, all threads together\n");
+    std::printf("| %-14s | %-14s | %-14s | %-8s |\n", "input", "1 thread", "8 threads", "ratio");
+    for (const char* name : kThreadInputs) {
+        const Median* one = medians.Find(std::string("threads/") + name + "/1");
+        const Median* many = medians.Find(std::string("threads/") + name + "/" + std::to_string(kManyThreads));
+        if (one == nullptr || many == nullptr) continue;
+        std::printf("| %-14s | %14.0f | %14.0f | %7.2fx |\n", name, one->itemsPerSecond,
+                    many->itemsPerSecond, many->itemsPerSecond / one->itemsPerSecond);
+    }
+}
+
 void RegisterAll() {
     for (const char* job : {"matrix", "bitmap"})
         for (const BenchInput& input : BenchInputs())
@@ -164,20 +196,24 @@ void RegisterAll() {
         benchmark::RegisterBenchmark((prefix + "/libqrencode + write").c_str(), PeerFileBench,
                                      &Encoders()[1], input);
     }
+    for (const char* name : kThreadInputs)
+        for (int threads : {1, kManyThreads})
+            benchmark::RegisterBenchmark(
+                (std::string("threads/") + name + "/" + std::to_string(threads)).c_str(), ThreadsBench,
+                &BenchInputNamed(name))
+                ->Threads(threads)
+                ->UseRealTime();
+}
+
+void PrintTables(const MedianCollector& medians) {
+    PrintJobTable(medians, "matrix");
+    PrintJobTable(medians, "bitmap");
+    PrintFileTable(medians);
+    PrintThreadTable(medians);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    MedianCollector medians;
-    benchmark::RunSpecifiedBenchmarks(&medians);
-    PrintJobTable(medians, "matrix");
-    PrintJobTable(medians, "bitmap");
-    PrintFileTable(medians);
-    std::remove(kBitmapPath);
-    std::remove(kSettingsPath);
-    benchmark::Shutdown();
-    return 0;
+    return RunAndTabulate(argc, argv, RegisterAll, PrintTables, {kBitmapPath, kSettingsPath});
 }

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 struct Median {
     double nanoseconds;
     int32_t version;  // the run's "version" counter, 0 without one
+    double itemsPerSecond;  // over all threads, 0 where none were counted
 };
 
 class MedianCollector : public benchmark::ConsoleReporter {
@@ -20,9 +23,11 @@ public:
         for (const Run& run : runs) {
             if (run.aggregate_name != "median") continue;
             auto version = run.counters.find("version");
+            auto items = run.counters.find("items_per_second");
             medians_[run.run_name.function_name] = {
                 run.GetAdjustedRealTime(),
-                version == run.counters.end() ? 0 : static_cast<int32_t>(version->second.value)};
+                version == run.counters.end() ? 0 : static_cast<int32_t>(version->second.value),
+                items == run.counters.end() ? 0 : items->second.value};
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -36,3 +41,18 @@ public:
 private:
     std::map<std::string, Median> medians_;
 };
+
+// What a benchmark's main does: registers its benchmarks, runs them, prints
+// its tables from their medians and removes the files they wrote.
+template <typename Register, typename PrintTables>
+int RunAndTabulate(int argc, char** argv, Register registerAll, PrintTables printTables,
+                   std::initializer_list<const char*> writtenFiles) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    MedianCollector medians;
+    benchmark::RunSpecifiedBenchmarks(&medians);
+    printTables(medians);
+    for (const char* path : writtenFiles) std::remove(path);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -215,18 +215,16 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("file/beside, renamed", BesideBench);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    MedianCollector medians;
-    benchmark::RunSpecifiedBenchmarks(&medians);
-    PrintTable(medians, "smallest", SegmentationInputs(), {"palvix smallest", "palvix compatible", "libqrencode"});
+void PrintTables(const MedianCollector& medians) {
+    PrintTable(medians, "smallest", SegmentationInputs(),
+               {"palvix smallest", "palvix compatible", "libqrencode"});
     PrintTable(medians, "micro", MicroInputs(), {"palvix", "libqrencode"});
     PrintTable(medians, "rmqr", RmqrInputs(), {"palvix"});
     PrintFileTable(medians);
-    std::remove(kBitmapPath);
-    benchmark::Shutdown();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunAndTabulate(argc, argv, RegisterAll, PrintTables, {kBitmapPath});
 }

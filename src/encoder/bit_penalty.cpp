@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint64_t kAllBits = ~uint64_t{0};
@@ -439,14 +443,42 @@ typedef long long TestLanes __attribute__((vector_size(32)));
 __attribute__((target("avx"))) inline bool AnyByTest(const Lanes& v) {
     return !__builtin_ia32_ptestz256(reinterpret_cast<TestLanes>(v), reinterpret_cast<TestLanes>(v));
 }
+
+// The set bits of each byte of every lane, in that byte, with AVX2: a
+// nibble at a time by table. Only ever inlined into the AVX2 build below,
+// as are the two after it.
+__attribute__((target("avx2"))) inline Lanes ByteCountsByTable(const Lanes& x) {
+    const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
+                                                  2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    __m256i v = reinterpret_cast<__m256i>(x);
+    __m256i low = _mm256_and_si256(v, lowNibbles);
+    __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibbles);
+    return reinterpret_cast<Lanes>(
+        _mm256_add_epi8(_mm256_shuffle_epi8(bitsOfNibble, low), _mm256_shuffle_epi8(bitsOfNibble, high)));
+}
+
+// The sum of the bytes of each lane, by VPSADBW.
+__attribute__((target("avx2"))) inline Lanes SumBytesBySad(const Lanes& x) {
+    return reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
+}
+
+// sums += factor times the set bits of each lane of x; the counts are below
+// 2^32, so they are multiplied as 32-bit numbers.
+__attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const Lanes& x, uint32_t factor) {
+    Lanes counts = SumBytesBySad(ByteCountsByTable(x));
+    __m256i added = _mm256_mul_epu32(reinterpret_cast<__m256i>(counts),
+                                     _mm256_set1_epi32(static_cast<int32_t>(factor)));
+    sums = reinterpret_cast<Lanes>(_mm256_add_epi64(reinterpret_cast<__m256i>(sums), added));
+}
 #endif
 
-// Whether any lane holds a set bit: with kTest by the vector test
-// instruction of AVX, otherwise by folding the lanes.
-template <bool kTest>
+// Whether any lane holds a set bit: in the AVX2 build by the vector test
+// instruction, otherwise by folding the lanes.
+template <bool kAvx2>
 inline bool Any(Lanes v) {
 #if defined(__x86_64__) || defined(__i386__)
-    if constexpr (kTest) return AnyByTest(v);
+    if constexpr (kAvx2) return AnyByTest(v);
 #endif
     return ((v[0] | v[1]) | (v[2] | v[3])) != 0;
 }
@@ -455,7 +487,7 @@ inline bool Any(Lanes v) {
 // is taken in every lane, and a lane with nothing left to do takes it on
 // empty words, which changes nothing. The rectangles of a run of starts that
 // reaches the next word are rare; they are grown a lane at a time.
-template <int W, bool kTest>
+template <int W, bool kAvx2>
 class LaneRectangleCover {
 public:
     // The free cells are kept in free's words, whatever they held.
@@ -467,25 +499,27 @@ public:
 
     void Penalties(int32_t (&penalties)[kPenaltyLanes]) {
         for (int32_t& penalty : penalty_) penalty = 0;
+        penaltySums_ = Lanes{};
         for (int32_t r = 0; r + 1 < side_; ++r) {
             Lanes starts[W];
             Starts(r, starts);
             for (int k = 0; k < W; ++k) {
                 Lanes colours = Colours(r, k);
-                for (Lanes pending = starts[k]; Any<kTest>(pending); pending &= Free(r, k)) {
+                for (Lanes pending = starts[k]; Any<kAvx2>(pending); pending &= Free(r, k)) {
                     Lanes free = Free(r, k);
                     Lanes joins = ~(colours ^ (colours << 1)) & free & (free << 1);
                     Lanes runs = FillRight(pending, joins);
                     Lanes firsts = pending & ~((runs << 1) & joins);
                     if (k + 1 < W) {
                         Lanes across = runs >> 63;
-                        if (Any<kTest>(across)) GrowAcrossLanes(r, k, across, firsts, runs, starts);
+                        if (Any<kAvx2>(across)) GrowAcrossLanes(r, k, across, firsts, runs, starts);
                     }
                     GrowTogether(r, k, firsts, runs);
                 }
             }
         }
-        for (int32_t j = 0; j < kPenaltyLanes; ++j) penalties[j] = penalty_[j];
+        for (int32_t j = 0; j < kPenaltyLanes; ++j)
+            penalties[j] = penalty_[j] + static_cast<int32_t>(penaltySums_[j]);
     }
 
 private:
@@ -534,18 +568,18 @@ private:
     void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
         Lanes colours = Colours(r, k);
         int32_t n = 1;
-        for (; Any<kTest>(starts) && r + n < side_; ++n) {
+        for (; Any<kAvx2>(starts) && r + n < side_; ++n) {
             Lanes matching = ~(Colours(r + n, k) ^ colours) & Free(r + n, k) & intervals;
             Lanes going = starts & matching;
             Lanes inner = matching & ~starts;
             Lanes runs = inner & ~(inner + (going << 1));  // right of each start
             Lanes alive = going & (runs >> 1);
             Lanes stopped = starts & ~alive;
-            if (Any<kTest>(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+            if (Any<kAvx2>(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
             starts = alive;
             intervals = runs | alive;
         }
-        if (Any<kTest>(starts)) Retire(r, k, n, intervals, starts);
+        if (Any<kAvx2>(starts)) Retire(r, k, n, intervals, starts);
     }
 
     // Covers the cells of word k in rows r to r + rows - 1 and adds
@@ -556,8 +590,12 @@ private:
         for (int32_t row = 0; row < rows; ++row) SetFree(r + row, k, Free(r + row, k) & ~cells);
         if (rows == 1) return;
         Lanes widthsLessOne = cells & ~starts;
+        uint32_t factor = static_cast<uint32_t>(3 * (rows - 1));
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (kAvx2) return AddCountsTimes(penaltySums_, widthsLessOne, factor);
+#endif
         for (int32_t j = 0; j < kPenaltyLanes; ++j)
-            penalty_[j] += 3 * (rows - 1) * std::popcount(uint64_t{widthsLessOne[j]});
+            penalty_[j] += static_cast<int32_t>(factor) * std::popcount(uint64_t{widthsLessOne[j]});
     }
 
     // The run of starts in the lanes marked in across reaches the next word:
@@ -619,17 +657,26 @@ private:
     uint64_t (*free_)[kLineWords][kPenaltyLanes];
     int32_t side_;
     int32_t penalty_[kPenaltyLanes];
+    Lanes penaltySums_;  // more of each lane's penalty, summed in the vector where that pays
 };
 
 // The set bits of each byte of every lane, in that byte.
+template <bool kAvx2>
 inline Lanes ByteCounts(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) return ByteCountsByTable(x);
+#endif
     x = x - ((x >> 1) & Splat(0x5555555555555555));
     x = (x & Splat(0x3333333333333333)) + ((x >> 2) & Splat(0x3333333333333333));
     return (x + (x >> 4)) & Splat(0x0F0F0F0F0F0F0F0F);
 }
 
 // The sum of the bytes of each lane, when it is below 256.
+template <bool kAvx2>
 inline Lanes SumBytes(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) return SumBytesBySad(x);
+#endif
     x += x >> 8;
     x += x >> 16;
     x += x >> 32;
@@ -638,7 +685,7 @@ inline Lanes SumBytes(Lanes x) {
 
 // As RunsPenalty, in every lane: a window's sixes count once each and its
 // runs' firsts three times, at most 160 in all.
-template <int W>
+template <int W, bool kAvx2>
 Lanes LaneRunsPenalty(const LaneLines& lines) {
     RunWindows windows(lines.side);
     Lanes penalty{};
@@ -655,16 +702,16 @@ Lanes LaneRunsPenalty(const LaneLines& lines) {
             Lanes five = three & (three >> 2);
             Lanes six = five & (equal >> 4);
             Lanes firsts = six & ~(six << 1);
-            Lanes sixes = ByteCounts(six & Splat(window.answersFor));
-            Lanes runs = ByteCounts(firsts & Splat(window.answersFor));
-            penalty += SumBytes(sixes + runs + (runs << 1));
+            Lanes sixes = ByteCounts<kAvx2>(six & Splat(window.answersFor));
+            Lanes runs = ByteCounts<kAvx2>(firsts & Splat(window.answersFor));
+            penalty += SumBytes<kAvx2>(sixes + runs + (runs << 1));
         }
     }
     return penalty;
 }
 
 // The dark cells of each lane; a row's byte counts stay below 256.
-template <int W>
+template <int W, bool kAvx2>
 Lanes LaneDarkCount(const LaneLines& rows) {
     Lanes dark{};
     for (int32_t k = 0; k < rows.side; ++k) {
@@ -672,20 +719,20 @@ Lanes LaneDarkCount(const LaneLines& rows) {
         for (int w = 0; w < W; ++w) {
             Lanes x;
             __builtin_memcpy(&x, rows.words[k][w], sizeof x);
-            counts += ByteCounts(x);
+            counts += ByteCounts<kAvx2>(x);
         }
-        dark += SumBytes(counts);
+        dark += SumBytes<kAvx2>(counts);
     }
     return dark;
 }
 
-template <int W, bool kTest>
+template <int W, bool kAvx2>
 void LanePenaltiesOf(const LaneLines& rows, LaneLines& columns,
                      int32_t (&penalties)[kPenaltyLanes]) {
-    Lanes runs = LaneRunsPenalty<W>(rows) + LaneRunsPenalty<W>(columns);
-    Lanes dark = LaneDarkCount<W>(rows);
+    Lanes runs = LaneRunsPenalty<W, kAvx2>(rows) + LaneRunsPenalty<W, kAvx2>(columns);
+    Lanes dark = LaneDarkCount<W, kAvx2>(rows);
     // the columns are done with: their words hold the cover's free cells
-    LaneRectangleCover<W, kTest>(rows, columns).Penalties(penalties);
+    LaneRectangleCover<W, kAvx2>(rows, columns).Penalties(penalties);
     int32_t cells = rows.side * rows.side;
     for (int32_t j = 0; j < kPenaltyLanes; ++j) {
         int32_t percent = static_cast<int32_t>(100 * dark[j] / static_cast<uint64_t>(cells));
@@ -693,13 +740,13 @@ void LanePenaltiesOf(const LaneLines& rows, LaneLines& columns,
     }
 }
 
-template <bool kTest>
+template <bool kAvx2>
 void LanePenaltiesWith(const LaneLines& rows, LaneLines& columns,
                        int32_t (&penalties)[kPenaltyLanes]) {
     switch (LineWordCount(rows.side)) {
-        case 1: return LanePenaltiesOf<1, kTest>(rows, columns, penalties);
-        case 2: return LanePenaltiesOf<2, kTest>(rows, columns, penalties);
-        default: return LanePenaltiesOf<3, kTest>(rows, columns, penalties);
+        case 1: return LanePenaltiesOf<1, kAvx2>(rows, columns, penalties);
+        case 2: return LanePenaltiesOf<2, kAvx2>(rows, columns, penalties);
+        default: return LanePenaltiesOf<3, kAvx2>(rows, columns, penalties);
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "encoder/reed_solomon.h"
 
 namespace {
@@ -128,8 +132,41 @@ private:
     int32_t bitsLeft_ = 0;
 };
 
+// ---- bit gathering and scattering: by shifts and masks, or where the
+// ---- processor has BMI2 (and does it in a few cycles), by PEXT and PDEP
+
+#if defined(__x86_64__)
+__attribute__((target("bmi2"))) inline uint64_t Deposit64(uint64_t bits, uint64_t mask) {
+    return _pdep_u64(bits, mask);
+}
+__attribute__((target("bmi2"))) inline uint64_t Extract64(uint64_t x, uint64_t mask) {
+    return _pext_u64(x, mask);
+}
+#elif defined(__i386__)
+// The 32-bit target has the instructions on 32 bits only: a half at a time.
+__attribute__((target("bmi2,popcnt"))) inline uint64_t Deposit64(uint64_t bits, uint64_t mask) {
+    uint32_t lowMask = static_cast<uint32_t>(mask);
+    uint32_t low = _pdep_u32(static_cast<uint32_t>(bits), lowMask);
+    uint32_t high = _pdep_u32(static_cast<uint32_t>(bits >> __builtin_popcount(lowMask)),
+                              static_cast<uint32_t>(mask >> 32));
+    return uint64_t{high} << 32 | low;
+}
+__attribute__((target("bmi2,popcnt"))) inline uint64_t Extract64(uint64_t x, uint64_t mask) {
+    uint32_t lowMask = static_cast<uint32_t>(mask);
+    uint32_t low = _pext_u32(static_cast<uint32_t>(x), lowMask);
+    uint32_t high = _pext_u32(static_cast<uint32_t>(x >> 32), static_cast<uint32_t>(mask >> 32));
+    return uint64_t{high} << __builtin_popcount(lowMask) | low;
+}
+#endif
+
+constexpr uint64_t kEvenBits = 0x5555555555555555;
+
 // Bits 0, 2, 4, ... of x as bits 0, 1, 2, ...
+template <bool kBmi2>
 uint32_t EvenBits(uint64_t x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kBmi2) return static_cast<uint32_t>(Extract64(x, kEvenBits));
+#endif
     x &= 0x5555555555555555;
     x = (x | x >> 1) & 0x3333333333333333;
     x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0F;
@@ -139,7 +176,11 @@ uint32_t EvenBits(uint64_t x) {
 }
 
 // Bits 0, 1, 2, ... of x as bits 0, 2, 4, ...: EvenBits undone.
+template <bool kBmi2>
 uint64_t SpreadBits(uint32_t bits) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kBmi2) return Deposit64(bits, kEvenBits);
+#endif
     uint64_t x = bits;
     x = (x | x << 16) & 0x0000FFFF0000FFFF;
     x = (x | x << 8) & 0x00FF00FF00FF00FF;
@@ -167,7 +208,11 @@ uint64_t Reversed(uint64_t x) {
 // The low count bits of bits spread over the set bits of mask (count of
 // them), lowest first. A mask with few gaps below its top bit takes a shift
 // per gap, any other a step per set bit.
+template <bool kBmi2>
 uint64_t Deposit(uint64_t bits, uint64_t mask, int32_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kBmi2) return Deposit64(bits, mask);
+#endif
     int32_t top = 63 - __builtin_clzll(mask);
     if (top + 1 - count < count) {
         uint64_t gaps = ~mask & (top == 63 ? ~uint64_t{0} : (uint64_t{2} << top) - 1);
@@ -194,23 +239,24 @@ struct StripPart {
 // filled: upward the right cell of row k is slot 2k + 1 and the left 2k,
 // filled from the top slot down; downward the right is 2k and the left
 // 2k + 1, filled from slot 0 up (so the next bits are reversed first).
+template <bool kBmi2>
 void PlaceRows(StripPart& part, BitWindow& bits, bool upward) {
     if ((part.rightFree & part.leftFree) == ~0u) {  // most of a symbol: every cell free
         uint64_t taken = uint64_t{bits.Take(32)} << 32 | bits.Take(32);
         if (!upward) taken = Reversed(taken);
-        part.right = EvenBits(upward ? taken >> 1 : taken);
-        part.left = EvenBits(upward ? taken : taken >> 1);
+        part.right = EvenBits<kBmi2>(upward ? taken >> 1 : taken);
+        part.left = EvenBits<kBmi2>(upward ? taken : taken >> 1);
         return;
     }
-    uint64_t right = SpreadBits(part.rightFree), left = SpreadBits(part.leftFree);
+    uint64_t right = SpreadBits<kBmi2>(part.rightFree), left = SpreadBits<kBmi2>(part.leftFree);
     uint64_t slots = upward ? right << 1 | left : right | left << 1;
     if (slots == 0) return;
     int32_t count = CountBits(slots);
     uint64_t taken = count > 32 ? uint64_t{bits.Take(count - 32)} << 32 | bits.Take(32) : bits.Take(count);
     if (!upward) taken = Reversed(taken) >> (64 - count);
-    uint64_t placed = Deposit(taken, slots, count);
-    part.right = EvenBits(upward ? placed >> 1 : placed);
-    part.left = EvenBits(upward ? placed : placed >> 1);
+    uint64_t placed = Deposit<kBmi2>(taken, slots, count);
+    part.right = EvenBits<kBmi2>(upward ? placed >> 1 : placed);
+    part.left = EvenBits<kBmi2>(upward ? placed : placed >> 1);
 }
 
 uint32_t HalfWord(const uint64_t* line, int32_t half) {
@@ -219,6 +265,7 @@ uint32_t HalfWord(const uint64_t* line, int32_t half) {
 
 // The zigzag of WalkZigzag on bit lines by columns, 32 rows of a strip at a
 // time.
+template <bool kBmi2>
 void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitWindow& bits) {
     int32_t side = columns.side;
     int32_t halves = 2 * LineWordCount(side);
@@ -228,7 +275,7 @@ void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitWindow& bi
         for (int32_t i = 0; i < halves; ++i) {
             int32_t half = upward ? halves - 1 - i : i;
             StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
-            PlaceRows(part, bits, upward);
+            PlaceRows<kBmi2>(part, bits, upward);
             int32_t shift = 32 * (half & 1);
             columns.words[right][half >> 1] |= uint64_t{part.right} << shift;
             columns.words[right - 1][half >> 1] |= uint64_t{part.left} << shift;
@@ -236,7 +283,28 @@ void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitWindow& bi
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((flatten, target("bmi2,popcnt"))) void Bmi2WalkZigzagLines(BitLines& columns,
+                                                                      const BitLines& functions,
+                                                                      BitWindow& bits) {
+    WalkZigzagLines<true>(columns, functions, bits);
+}
+#endif
+
 }  // namespace
+
+PlacementInstructions BestPlacementInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
+    // The first two Zen generations take hundreds of cycles for a PDEP.
+    static const bool fast = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2") &&
+                                                        __builtin_cpu_supports("popcnt") &&
+                                                        !__builtin_cpu_is("znver1") &&
+                                                        !__builtin_cpu_is("znver2"));
+    return fast ? PlacementInstructions::kBmi2 : PlacementInstructions::kBaseline;
+#else
+    return PlacementInstructions::kBaseline;
+#endif
+}
 
 void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
                     const uint8_t* eccCodewords) {
@@ -246,8 +314,13 @@ void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* 
 }
 
 void PlaceCodewordLines(BitLines& columns, const BitLines& functions, const RsBlock* blocks,
-                        const uint8_t* dataCodewords, const uint8_t* eccCodewords) {
+                        const uint8_t* dataCodewords, const uint8_t* eccCodewords,
+                        PlacementInstructions instructions) {
     uint8_t sequence[kMaxTotalCodewords];
     BitWindow bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence));
-    WalkZigzagLines(columns, functions, bits);
+#if defined(__x86_64__) || defined(__i386__)
+    if (instructions == PlacementInstructions::kBmi2) return Bmi2WalkZigzagLines(columns, functions, bits);
+#endif
+    (void)instructions;
+    WalkZigzagLines<false>(columns, functions, bits);
 }

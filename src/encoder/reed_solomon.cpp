@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "encoder/capacity_tables.h"
 
 namespace {
@@ -117,7 +121,78 @@ Register DivideBlock(const FeedbackTable& table, int32_t n, const uint8_t* data,
     }
 }
 
+void StoreRemainder(const Register& r, int32_t n, uint8_t* out) {
+    for (int32_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>(r[k / 8] >> (8 * (k % 8)));
+}
+
+void PlainEcc(const FeedbackTable& table, const RsBlock* blocks, int32_t blockCount,
+              const uint8_t* dataCodewords, uint8_t* eccCodewords) {
+    for (int32_t b = 0; b < blockCount; ++b) {
+        const RsBlock& block = blocks[b];
+        int32_t n = block.eccCount;
+        StoreRemainder(DivideBlock(table, n, dataCodewords + block.dataOffset, block.dataCount), n,
+                       eccCodewords + block.eccOffset);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The register in one AVX2 vector, byte k at byte k (the table's rows are
+// laid out the same way in memory): a step is a byte shift across the two
+// halves and one exclusive or with the row. Two blocks go side by side, so
+// that the one's step fills the wait for the other's table row. The blocks
+// of a symbol differ in length by at most one codeword, the longer last.
+__attribute__((target("avx2"))) inline __m256i Avx2Step(const FeedbackTable& table, __m256i r,
+                                                        uint8_t codeword) {
+    uint32_t feedback = (codeword ^ static_cast<uint32_t>(_mm256_cvtsi256_si32(r))) & 0xFF;
+    __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(r, r, 0x81), r, 1);
+    __m256i row = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&table.rows[feedback]));
+    return _mm256_xor_si256(next, row);
+}
+
+__attribute__((target("avx2"))) void Avx2Ecc(const FeedbackTable& table, const RsBlock* blocks,
+                                             int32_t blockCount, const uint8_t* dataCodewords,
+                                             uint8_t* eccCodewords) {
+    int32_t n = blocks[0].eccCount;
+    alignas(32) uint8_t bytes[2][32];
+    if (blockCount % 2 != 0) {  // the first block alone, the rest in pairs
+        const uint8_t* x = dataCodewords + blocks[0].dataOffset;
+        __m256i r = _mm256_setzero_si256();
+        for (int32_t d = 0; d < blocks[0].dataCount; ++d) r = Avx2Step(table, r, x[d]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[0]), r);
+        std::memcpy(eccCodewords + blocks[0].eccOffset, bytes[0], static_cast<std::size_t>(n));
+    }
+    for (int32_t b = blockCount % 2; b < blockCount; b += 2) {
+        const RsBlock& first = blocks[b];
+        const RsBlock& second = blocks[b + 1];
+        const uint8_t* x = dataCodewords + first.dataOffset;
+        const uint8_t* y = dataCodewords + second.dataOffset;
+        __m256i rx = _mm256_setzero_si256(), ry = rx;
+        int32_t both = first.dataCount < second.dataCount ? first.dataCount : second.dataCount;
+        int32_t d = 0;
+        for (; d < both; ++d) {
+            rx = Avx2Step(table, rx, x[d]);
+            ry = Avx2Step(table, ry, y[d]);
+        }
+        for (int32_t e = d; e < first.dataCount; ++e) rx = Avx2Step(table, rx, x[e]);
+        for (int32_t e = d; e < second.dataCount; ++e) ry = Avx2Step(table, ry, y[e]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[0]), rx);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[1]), ry);
+        std::memcpy(eccCodewords + first.eccOffset, bytes[0], static_cast<std::size_t>(n));
+        std::memcpy(eccCodewords + second.eccOffset, bytes[1], static_cast<std::size_t>(n));
+    }
+}
+#endif
+
 }  // namespace
+
+EccInstructions BestEccInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? EccInstructions::kAvx2 : EccInstructions::kPlain;
+#else
+    return EccInstructions::kPlain;
+#endif
+}
 
 uint8_t GfMultiply(uint8_t a, uint8_t b) { return Product(a, b); }
 
@@ -152,14 +227,17 @@ void BuildGenerator(int32_t eccCount, uint8_t (&generator)[32]) {
 
 // The remainder comes from a shift register of eccCount bytes, fed one data
 // codeword at a time; a table of the generator's multiples by every feedback
-// byte makes each step a few word operations.
-void ComputeEcc(const RsBlock* blocks, const uint8_t* dataCodewords, uint8_t* eccCodewords) {
+// byte makes each step a few word operations. Every block of a symbol has the
+// same eccCount.
+void ComputeEcc(const RsBlock* blocks, const uint8_t* dataCodewords, uint8_t* eccCodewords,
+                EccInstructions instructions) {
     int32_t blockCount = CountRsBlocks(blocks);
-    for (int32_t b = 0; b < blockCount; ++b) {
-        const RsBlock& block = blocks[b];
-        int32_t n = block.eccCount;
-        Register r = DivideBlock(FeedbackTables[n](), n, dataCodewords + block.dataOffset, block.dataCount);
-        uint8_t* out = eccCodewords + block.eccOffset;
-        for (int32_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>(r[k / 8] >> (8 * (k % 8)));
-    }
+    if (blockCount == 0) return;
+    const FeedbackTable& table = FeedbackTables[blocks[0].eccCount]();
+#if defined(__x86_64__) || defined(__i386__)
+    if (instructions == EccInstructions::kAvx2)
+        return Avx2Ecc(table, blocks, blockCount, dataCodewords, eccCodewords);
+#endif
+    (void)instructions;
+    PlainEcc(table, blocks, blockCount, dataCodewords, eccCodewords);
 }

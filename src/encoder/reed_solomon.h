@@ -25,10 +25,20 @@ int32_t BuildRsBlocks(RsBlock* blocks, int32_t version, int32_t level);
 // The number of leading records whose dataCount is not zero, at most 81.
 int32_t CountRsBlocks(const RsBlock* blocks);
 
+// How the division runs: in words of the baseline target, or with the
+// register in one AVX2 vector and two blocks at a time. Both give the same
+// codewords.
+enum class EccInstructions { kPlain, kAvx2 };
+
+// AVX2 where this processor (x86, 64-bit or 32-bit) has it.
+EccInstructions BestEccInstructions();
+
 // Writes each block's error-correction codewords to eccCodewords at its
 // eccOffset, the coefficient of the highest power first: the remainder of its
-// data polynomial times x^eccCount divided by the generator.
-void ComputeEcc(const RsBlock* blocks, const uint8_t* dataCodewords, uint8_t* eccCodewords);
+// data polynomial times x^eccCount divided by the generator. Every block has
+// the same eccCount.
+void ComputeEcc(const RsBlock* blocks, const uint8_t* dataCodewords, uint8_t* eccCodewords,
+                EccInstructions instructions = BestEccInstructions());
 
 // ---- For the tests: the pieces ComputeEcc is built from, to be checked
 // ---- against their plain definitions. The encoder itself calls neither.

@@ -141,14 +141,39 @@ TEST(PartFileFault, NoLinkIsFollowedAndTheFileIsReplacedWhole) {
     }
 }
 
+// The new file starts as 0666 less the umask: modes narrower, wider and equal
+// to that must all be carried over.
 TEST(PartFileFault, ReplacedFileKeepsItsMode) {
-    TempDir dir;
-    std::string part = dir.Write("part", "old");
-    ASSERT_EQ(chmod(part.c_str(), 0640), 0);
-    EXPECT_TRUE(Replace(part));
-    struct stat status;
-    ASSERT_EQ(stat(part.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    mode_t umaskNow = umask(022);
+    for (mode_t mode : {mode_t{0640}, mode_t{0666}, mode_t{0644}, mode_t{0600}, mode_t{0755}}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        std::string part = dir.Write("part", "old");
+        ASSERT_EQ(chmod(part.c_str(), mode), 0);
+        EXPECT_TRUE(Replace(part));
+        struct stat status;
+        ASSERT_EQ(stat(part.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+    }
+    umask(umaskNow);
+}
+
+// Root gives the new file the old one's owner, whether it differs from root or not.
+TEST(PartFileFault, ReplacedFileKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    for (uid_t owner : {uid_t{0}, uid_t{65534}}) {
+        SCOPED_TRACE(owner);
+        TempDir dir;
+        std::string part = dir.Write("part", "old");
+        ASSERT_EQ(chown(part.c_str(), owner, owner), 0);
+        ASSERT_EQ(chmod(part.c_str(), 0640), 0);
+        EXPECT_TRUE(Replace(part));
+        struct stat status;
+        ASSERT_EQ(stat(part.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, owner);
+        EXPECT_EQ(status.st_gid, owner);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
 }
 
 // A full disk: a small tmpfs that holds the old file and no room for more.

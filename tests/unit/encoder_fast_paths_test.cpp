@@ -196,9 +196,17 @@ TEST(EncoderFastPaths, PenaltyMatchesThePlainOneWithEitherInstructionSet) {
 // with AVX2 where the processor has it: each lane's score is the plain
 // penalty of its own matrix, whatever the other lanes hold (four different
 // random matrices of every side, so the lanes' rectangle walks differ).
+// The plain instruction set of a fast path and, where this processor has a
+// better one, that one too.
+template <typename Instructions>
+std::vector<Instructions> PlainAndBest(Instructions plain, Instructions best) {
+    std::vector<Instructions> sets{plain};
+    if (best != plain) sets.push_back(best);
+    return sets;
+}
+
 TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
-    std::vector<LaneInstructions> sets{LaneInstructions::kGeneric};
-    if (BestLaneInstructions() == LaneInstructions::kAvx2) sets.push_back(LaneInstructions::kAvx2);
+    std::vector<LaneInstructions> sets = PlainAndBest(LaneInstructions::kGeneric, BestLaneInstructions());
     std::mt19937 random(4444);
     static BitLines rows, functions, columns;
     static LaneLines rowLanes, columnLanes;
@@ -236,6 +244,10 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
     bool avx2 = bits && __builtin_cpu_supports("avx2");
     EXPECT_EQ(BestBitInstructions() == BitInstructions::kExtended, bits);
     EXPECT_EQ(BestLaneInstructions() == LaneInstructions::kAvx2, avx2);
+    EXPECT_EQ(BestEccInstructions() == EccInstructions::kAvx2, __builtin_cpu_supports("avx2") != 0);
+    bool fastDeposit = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+                       !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+    EXPECT_EQ(BestPlacementInstructions() == PlacementInstructions::kBmi2, fastDeposit);
     EXPECT_EQ(PenaltyLanesPay(), avx2);
 }
 #endif
@@ -293,18 +305,26 @@ TEST(EncoderFastPaths, FunctionLinesMatchThePlainPatternsAtEveryVersion) {
 
 TEST(EncoderFastPaths, PlacementInLinesMatchesThePlainPlacementAtEveryVersionAndLevel) {
     std::mt19937 random(1804);
-    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
-        for (int32_t level : {kLevelL, kLevelM, kLevelQ, kLevelH}) {
-            RandomCodewords codewords(version, level, random);
-            static SymbolLines lines;
-            DrawFunctionLines(version, lines.functions, lines.columns);
-            PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data, codewords.ecc);
-            Transpose(lines.columns, lines.rows);
-            ModuleMatrix plain = encodertest::FunctionPatterns(version, level);
-            PlaceCodewords(plain, codewords.blocks, codewords.data, codewords.ecc);
-            ExpectLinesMatchTheMatrix(lines, plain,
-                                      "version " + std::to_string(version) + " level " + std::to_string(level));
-        }
+    for (PlacementInstructions instructions :
+         PlainAndBest(PlacementInstructions::kBaseline, BestPlacementInstructions()))
+        for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
+            for (int32_t level : {kLevelL, kLevelM, kLevelQ, kLevelH}) {
+                RandomCodewords codewords(version, level, random);
+                // fresh lines every time: the transpose of a small symbol
+                // leaves the rows past its 32 as they were
+                static SymbolLines lines;
+                lines = {};
+                DrawFunctionLines(version, lines.functions, lines.columns);
+                PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data,
+                                   codewords.ecc, instructions);
+                Transpose(lines.columns, lines.rows);
+                ModuleMatrix plain = encodertest::FunctionPatterns(version, level);
+                PlaceCodewords(plain, codewords.blocks, codewords.data, codewords.ecc);
+                ExpectLinesMatchTheMatrix(lines, plain,
+                                          "version " + std::to_string(version) + " level " +
+                                              std::to_string(level) + " instructions " +
+                                              std::to_string(static_cast<int>(instructions)));
+            }
 }
 
 // The plain layout of a fixed mask: cell codes drawn, placed, the format
@@ -435,26 +455,29 @@ std::vector<uint8_t> PlainRemainder(const std::vector<uint8_t>& data, int n) {
 
 TEST(EncoderFastPaths, ReedSolomonMatchesLongDivisionOnRandomBlocks) {
     std::mt19937 random(3706);
-    for (int32_t n = 1; n <= 30; ++n)
-        for (int trial = 0; trial < 120; ++trial) {
-            int32_t blockCount = std::uniform_int_distribution<int32_t>(1, 4)(random);
-            RsBlock blocks[kMaxRsBlocks] = {};
-            std::vector<uint8_t> data;
-            for (int32_t b = 0; b < blockCount; ++b) {
-                int32_t count = std::uniform_int_distribution<int32_t>(1, 153)(random);
-                blocks[b] = {count, n, static_cast<int32_t>(data.size()), b * n};
-                for (int32_t i = 0; i < count; ++i) data.push_back(static_cast<uint8_t>(random()));
+    for (EccInstructions instructions : PlainAndBest(EccInstructions::kPlain, BestEccInstructions())) {
+        for (int32_t n = 1; n <= 30; ++n)
+            for (int trial = 0; trial < 120; ++trial) {
+                int32_t blockCount = std::uniform_int_distribution<int32_t>(1, 4)(random);
+                RsBlock blocks[kMaxRsBlocks] = {};
+                std::vector<uint8_t> data;
+                for (int32_t b = 0; b < blockCount; ++b) {
+                    int32_t count = std::uniform_int_distribution<int32_t>(1, 153)(random);
+                    blocks[b] = {count, n, static_cast<int32_t>(data.size()), b * n};
+                    for (int32_t i = 0; i < count; ++i) data.push_back(static_cast<uint8_t>(random()));
+                }
+                std::vector<uint8_t> ecc(static_cast<std::size_t>(blockCount * n) + 1, 0xAA);
+                ComputeEcc(blocks, data.data(), ecc.data(), instructions);
+                for (int32_t b = 0; b < blockCount; ++b) {
+                    std::vector<uint8_t> blockData(data.begin() + blocks[b].dataOffset,
+                                                   data.begin() + blocks[b].dataOffset + blocks[b].dataCount);
+                    std::vector<uint8_t> fast(ecc.begin() + b * n, ecc.begin() + (b + 1) * n);
+                    ASSERT_EQ(fast, PlainRemainder(blockData, n))
+                        << "n " << n << " trial " << trial << " instructions " << static_cast<int>(instructions);
+                }
+                EXPECT_EQ(ecc.back(), 0xAA) << "wrote past the last block";
             }
-            std::vector<uint8_t> ecc(static_cast<std::size_t>(blockCount * n) + 1, 0xAA);
-            ComputeEcc(blocks, data.data(), ecc.data());
-            for (int32_t b = 0; b < blockCount; ++b) {
-                std::vector<uint8_t> blockData(data.begin() + blocks[b].dataOffset,
-                                               data.begin() + blocks[b].dataOffset + blocks[b].dataCount);
-                std::vector<uint8_t> fast(ecc.begin() + b * n, ecc.begin() + (b + 1) * n);
-                ASSERT_EQ(fast, PlainRemainder(blockData, n)) << "n " << n << " trial " << trial;
-            }
-            EXPECT_EQ(ecc.back(), 0xAA) << "wrote past the last block";
-        }
+    }
 }
 
 TEST(EncoderFastPaths, GeneratorsMatchThePlainProduct) {

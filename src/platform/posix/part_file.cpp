@@ -23,9 +23,12 @@ constexpr int kNameAttempts = 32;
 // the next name is tried.
 void FormTemporaryName(char* at, std::size_t room) {
     static std::atomic<uint32_t> count{0};
+    // Read once: a forked child keeps its parent's, and a name it shares
+    // with its parent is only a clash, which O_EXCL turns into a retry.
+    static const uint64_t process = static_cast<uint64_t>(getpid());
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t mix = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+    uint64_t mix = (process << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
                    (static_cast<uint64_t>(now.tv_sec) << 20) ^
                    (static_cast<uint64_t>(count.fetch_add(1)) * 0x9E3779B97F4A7C15u);
     static const char kDigits[] = "0123456789abcdef";
@@ -65,6 +68,21 @@ Mode OpenInPlace(const char* path, int* file) {
     return Mode::kIdle;
 }
 
+// Gives the new file the old one's owner and permission bits. Only root may
+// give a file away; otherwise it stays ours. The set-id bits are not carried
+// over: these files are data. One look at the new file saves both changes
+// when, as nearly always, it already has what the old one had.
+void CarryOver(int file, const struct stat& old) {
+    struct stat fresh;
+    bool known = fstat(file, &fresh) == 0;
+    if (!known || fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) {
+        if (fchown(file, old.st_uid, old.st_gid) != 0) {
+        }
+        known = false;  // a change of owner may change the mode
+    }
+    if (!known || (fresh.st_mode & 07777) != (old.st_mode & 0777)) fchmod(file, old.st_mode & 0777);
+}
+
 // A new file beside path, under a name formed in temporary (a buffer of
 // capacity bytes). old: the regular file at path, if there is one. It must
 // be one that this process may write, as when it was truncated in place: a
@@ -96,13 +114,7 @@ Mode OpenBeside(const char* path, const struct stat* old, char* temporary, std::
         *file = open(path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         return *file < 0 ? Mode::kIdle : Mode::kInPlace;
     }
-    if (old != nullptr) {
-        // Only root may give a file away; otherwise it stays ours. The
-        // set-id bits are not carried over: these files are data.
-        if (fchown(*file, old->st_uid, old->st_gid) != 0) {
-        }
-        fchmod(*file, old->st_mode & 0777);
-    }
+    if (old != nullptr) CarryOver(*file, *old);
     return Mode::kBeside;
 }
 

@@ -1,5 +1,7 @@
 #include "encoder/segmentation.h"
 
+#include <cstring>
+
 #include "encoder/capacity_tables.h"
 
 namespace {
@@ -18,6 +20,33 @@ int32_t DigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) 
     int32_t end = position;
     while (end < inputLength && IsDigit(input[end])) ++end;
     return end - position;
+}
+
+// Whether any of the eight bytes of word lies in 0x20..0x5A, the span of all
+// 45 alphanumeric characters: per byte, bit 7 is set for a byte above 0x1F
+// (its low seven bits plus 0x60 carry into it) and below 0x5B (0xDA less its
+// low seven bits keeps it) and below 0x80; no sum or difference crosses into
+// the next byte.
+bool AnyByteInAlnumSpan(uint64_t word) {
+    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+    uint64_t low7 = word & kOnes * 127;
+    return ((kOnes * (127 + 0x5B) - low7) & ~word & (low7 + kOnes * (127 - 0x1F)) & kOnes * 128) != 0;
+}
+
+// The end of the run of other bytes from position: eight at a time while
+// none of them could be alphanumeric, as in lower-case text and most bytes
+// from 0x80 up.
+int32_t OtherRunEnd(const uint8_t* input, int32_t position, int32_t inputLength) {
+    int32_t end = position;
+    for (;;) {
+        uint64_t word;
+        while (end + 8 <= inputLength &&
+               (std::memcpy(&word, input + end, 8), !AnyByteInAlnumSpan(word)))
+            end += 8;
+        int32_t stop = end + 8 < inputLength ? end + 8 : inputLength;
+        while (end < stop && !IsAlnumChar(input[end])) ++end;
+        if (end < stop || end == inputLength) return end;
+    }
 }
 
 Mode StartingMode(uint8_t byte) {
@@ -93,8 +122,9 @@ void NextSegment(StreamState& state, const uint8_t* input, int32_t inputLength) 
             mode = kModeByte;  // and the same byte goes on below
         }
         if (!IsAlnumChar(byte)) {
-            ++count;
-            ++i;
+            int32_t end = OtherRunEnd(input, i, inputLength);
+            count += end - i;
+            i = end;
             continue;
         }
         AlnumRun run = MeasureAlnumRun(input, i, inputLength);
@@ -135,13 +165,19 @@ int32_t SmallestVersionFor(int32_t bits, int32_t level) {
 
 }  // namespace
 
+InputSegments SegmentInput(const uint8_t* input, int32_t inputLength) {
+    InputSegments segments;
+    ForEachSegment(input, inputLength,
+                   [&](const Segment& segment) { segments.Append(segment.mode, segment.length); });
+    return segments;
+}
+
 // Counts with the narrowest count widths first and widens them only when the
 // version found needs it; each search starts again at version 1.
-int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level,
-                      int32_t* dataBits) {
+int32_t SelectVersion(const InputSegments& segments, int32_t level, int32_t* dataBits) {
     int32_t bits = 0;
     int32_t segmentsOfMode[4] = {};
-    ForEachSegment(input, inputLength, [&](const Segment& segment) {
+    segments.ForEach([&](const Segment& segment) {
         bits += SegmentBits(segment.mode, segment.length, 0);
         ++segmentsOfMode[segment.mode];
     });
@@ -158,4 +194,8 @@ int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level,
     if (version > kMaxVersion) return 0;
     if (dataBits != nullptr) *dataBits = bits;
     return version;
+}
+
+int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level, int32_t* dataBits) {
+    return SelectVersion(SegmentInput(input, inputLength), level, dataBits);
 }

@@ -9,6 +9,7 @@
 
 #include "encoder/encode_status.h"
 #include "encoder/level_names.h"
+#include "encoder/segmentation.h"
 #include "encoder/symbol_layout.h"
 #include "encoder/symbol_types.h"
 #include "platform/path_field_size.h"
@@ -34,7 +35,7 @@ public:
 
 private:
     void ClearWorkingState();
-    void WriteSegments(StreamState& state, const uint8_t* input, int32_t length);
+    void WriteSegments(StreamState& state, const uint8_t* input, const InputSegments& segments);
 
     uint8_t dataCodewords[kMaxDataCodewords];
     uint8_t eccCodewords[kMaxEccCodewords];

@@ -7,6 +7,7 @@
 
 #include "encoder/segment_encoders.h"
 #include "encoder_test_support.h"
+#include "symbol_encoder_test_api.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(EncoderBitStream, DataCodewordsOfWholeEncodes) {
         ASSERT_EQ(encodertest::EncodeInput(*encoder, c.input, encodertest::Length(c.input), c.eccSetting, &symbol),
                   EncodeStatus::kEncoded);
         EXPECT_EQ(symbol.version, 1);
-        const uint8_t* dataCodewords = encoder->DataCodewords();
+        const uint8_t* dataCodewords = SymbolEncoderTestApi::DataCodewords(*encoder);
         std::vector<int> written(dataCodewords, dataCodewords + c.codewords.size());
         EXPECT_EQ(written, c.codewords);
         EXPECT_EQ(dataCodewords[c.codewords.size()], 0) << "nothing past the capacity";
@@ -118,7 +119,7 @@ TEST(EncoderBitStream, StreamThatFillsTheCapacityHasNoTerminator) {
     EncodedSymbol symbol;
     ASSERT_EQ(encodertest::EncodeInput(*encoder, digits, 7089, 7, &symbol), EncodeStatus::kEncoded);
     EXPECT_EQ(symbol.version, 40);
-    std::string bits = BitString(encoder->DataCodewords(), 8 * kMaxDataCodewords);
+    std::string bits = BitString(SymbolEncoderTestApi::DataCodewords(*encoder), 8 * kMaxDataCodewords);
     EXPECT_EQ(bits.substr(0, 18), WithoutSpaces("0001 01101110110001"));  // count 7089
     EXPECT_EQ(bits.substr(bits.size() - 20), "00011110110001111011");
 }

@@ -16,10 +16,35 @@ constexpr int32_t kMinAlnumRun = 7;
 
 bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
+constexpr uint64_t kOnes = ~uint64_t{0} / 255;  // 0x01 in every byte
+
+uint64_t LoadWord(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Whether all eight bytes of word are digits: per byte, bit 7 of its low
+// seven bits plus 0x50 says at least 0x30, of them plus 0x46 at least 0x3A,
+// and the byte's own bit 7 at least 0x80; no sum carries into the next byte.
+bool AllDigits(uint64_t word) {
+    uint64_t low7 = word & kOnes * 127;
+    uint64_t digits = (low7 + kOnes * (0x80 - 0x30)) & ~(low7 + kOnes * (0x80 - 0x3A)) & ~word;
+    return (digits & kOnes * 128) == kOnes * 128;
+}
+
 int32_t DigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) {
     int32_t end = position;
     while (end < inputLength && IsDigit(input[end])) ++end;
     return end - position;
+}
+
+// The same eight digits at a time, for the runs a numeric segment starts
+// with, which are long more often than the runs met inside other segments.
+int32_t LongDigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) {
+    int32_t end = position;
+    while (end + 8 <= inputLength && AllDigits(LoadWord(input + end))) end += 8;
+    return end - position + DigitRunAt(input, end, inputLength);
 }
 
 // Whether any of the eight bytes of word lies in 0x20..0x5A, the span of all
@@ -28,7 +53,6 @@ int32_t DigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) 
 // low seven bits keeps it) and below 0x80; no sum or difference crosses into
 // the next byte.
 bool AnyByteInAlnumSpan(uint64_t word) {
-    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
     uint64_t low7 = word & kOnes * 127;
     return ((kOnes * (127 + 0x5B) - low7) & ~word & (low7 + kOnes * (127 - 0x1F)) & kOnes * 128) != 0;
 }
@@ -39,10 +63,7 @@ bool AnyByteInAlnumSpan(uint64_t word) {
 int32_t OtherRunEnd(const uint8_t* input, int32_t position, int32_t inputLength) {
     int32_t end = position;
     for (;;) {
-        uint64_t word;
-        while (end + 8 <= inputLength &&
-               (std::memcpy(&word, input + end, 8), !AnyByteInAlnumSpan(word)))
-            end += 8;
+        while (end + 8 <= inputLength && !AnyByteInAlnumSpan(LoadWord(input + end))) end += 8;
         int32_t stop = end + 8 < inputLength ? end + 8 : inputLength;
         while (end < stop && !IsAlnumChar(input[end])) ++end;
         if (end < stop || end == inputLength) return end;
@@ -98,8 +119,9 @@ void NextSegment(StreamState& state, const uint8_t* input, int32_t inputLength) 
         uint8_t byte = input[i];
         if (mode == kModeNumeric) {
             if (IsDigit(byte)) {
-                ++count;
-                ++i;
+                int32_t digits = LongDigitRunAt(input, i, inputLength);
+                count += digits;
+                i += digits;
                 continue;
             }
             if (count >= kMinNumericRun) break;

@@ -115,6 +115,22 @@ TEST(EncoderSegmentation, SegmentBitsByMode) {
             << "mode " << c.mode << " length " << c.length << " group " << c.versionGroup;
 }
 
+// A numeric segment's digits are counted eight at a time; the first byte
+// that is no digit ends them at any place in a word, including the bytes
+// whose low seven bits are a digit's (0xB0 to 0xB9) and the neighbours of
+// the digits (0x2F, 0x3A).
+TEST(EncoderSegmentation, DigitRunEndsAtEveryPlaceInAWord) {
+    const uint8_t stoppers[] = {0x00, 0x2F, 0x3A, 'A', 0x7F, 0xB0, 0xB5, 0xB9, 0xFF};
+    for (uint8_t stopper : stoppers)
+        for (std::size_t digits = 9; digits <= 33; ++digits) {
+            std::string stop(1, static_cast<char>(stopper));
+            std::string input = std::string(digits, '1') + stop + std::string(9, '2');
+            std::string expected = "N:" + std::string(digits, '1') + (IsAlnumChar(stopper) ? " A:" : " B:") +
+                                   stop + " N:222222222";
+            ASSERT_EQ(Segments(input), expected) << "stopper " << int{stopper} << " after " << digits;
+        }
+}
+
 // Runs of other bytes are skipped eight at a time; an alphanumeric run of 7
 // at any offset among them, whatever its first character and whatever other
 // bytes surround it, must still be found.

@@ -48,10 +48,10 @@ int32_t LongDigitRunAt(const uint8_t* input, int32_t position, int32_t inputLeng
 }
 
 // Whether any of the eight bytes of word lies in 0x20..0x5A, the span of all
-// 45 alphanumeric characters: per byte, bit 7 is set for a byte above 0x1F
-// (its low seven bits plus 0x60 carry into it) and below 0x5B (0xDA less its
-// low seven bits keeps it) and below 0x80; no sum or difference crosses into
-// the next byte.
+// 45 alphanumeric characters: per byte, bit 7 of 0xDA less its low seven
+// bits says they are below 0x5B, bit 7 of them plus 0x60 that they are above
+// 0x1F, and the byte's own bit 7 clear that it is below 0x80; no sum or
+// difference crosses into the next byte.
 bool AnyByteInAlnumSpan(uint64_t word) {
     uint64_t low7 = word & kOnes * 127;
     return ((kOnes * (127 + 0x5B) - low7) & ~word & (low7 + kOnes * (127 - 0x1F)) & kOnes * 128) != 0;

@@ -93,15 +93,25 @@ void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
 }
 
 // Every byte completes the partial byte and leaves behind as many of its own
-// low bits as that held, so the partial byte's length never changes.
+// low bits as that held, so the partial byte's length never changes. Eight
+// bytes go at a time as one word, first byte highest, shifted down under the
+// held bits (the compiler makes each byte loop one load or store and a swap).
 void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kModeByte);
     const uint8_t* bytes = input + state.start;
     int32_t held = state.bitCount;
     uint32_t heldMask = (1u << held) - 1;
     uint8_t* out = codewords + state.byteIndex;
-    uint32_t partial = *out;
-    for (int32_t i = 0; i < state.length; ++i) {
+    uint32_t partial = held > 0 ? *out : 0;
+    int32_t i = 0;
+    for (; i + 8 <= state.length; i += 8, out += 8) {
+        uint64_t word = 0;
+        for (int32_t k = 0; k < 8; ++k) word = word << 8 | bytes[i + k];
+        uint64_t written = held > 0 ? uint64_t{partial} << (64 - held) | word >> held : word;
+        for (int32_t k = 0; k < 8; ++k) out[k] = static_cast<uint8_t>(written >> (56 - 8 * k));
+        partial = static_cast<uint32_t>(word) & heldMask;
+    }
+    for (; i < state.length; ++i) {
         uint32_t pending = (partial << 8) | bytes[i];
         *out++ = static_cast<uint8_t>(pending >> held);
         partial = pending & heldMask;

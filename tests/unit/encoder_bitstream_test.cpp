@@ -124,4 +124,30 @@ TEST(EncoderBitStream, StreamThatFillsTheCapacityHasNoTerminator) {
     EXPECT_EQ(bits.substr(bits.size() - 20), "00011110110001111011");
 }
 
+// A byte segment is written eight bytes at a time where it can be: at every
+// number of bits the partial byte holds and at every length around the
+// steps of eight, its bits are those of one PutBits a field.
+TEST(EncoderBitStream, ByteSegmentAtEveryBitOffset) {
+    std::string input;
+    for (int32_t k = 0; k < 40; ++k) input += static_cast<char>(0x5A ^ (37 * k));
+    for (int32_t before = 0; before < 8; ++before)
+        for (int32_t length = 1; length <= 40; ++length) {
+            uint8_t written[64] = {}, expected[64] = {};
+            StreamState state{}, plain{};
+            if (before > 0) {
+                PutBits(state, written, 0x55u >> (8 - before), before);
+                PutBits(plain, expected, 0x55u >> (8 - before), before);
+            }
+            state.mode = kModeByte;
+            state.length = length;
+            EncodeBytes(state, Bytes(input), written);
+            PutBits(plain, expected, 4, 4);
+            PutBits(plain, expected, static_cast<uint32_t>(length), 8);
+            for (int32_t k = 0; k < length; ++k) PutBits(plain, expected, static_cast<uint8_t>(input[k]), 8);
+            ASSERT_EQ(BitString(written, 512), BitString(expected, 512)) << before << " bits before, " << length;
+            ASSERT_EQ(state.byteIndex, plain.byteIndex) << before << " bits before, " << length;
+            ASSERT_EQ(state.bitCount, plain.bitCount) << before << " bits before, " << length;
+        }
+}
+
 }  // namespace

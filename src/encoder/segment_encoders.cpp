@@ -12,6 +12,10 @@ void PutHeader(StreamState& state, uint8_t* codewords, Mode mode) {
 
 uint32_t DigitValue(uint8_t byte) { return byte - uint32_t{'0'}; }
 
+uint32_t GroupOfThree(const uint8_t* digits) {
+    return 100 * DigitValue(digits[0]) + 10 * DigitValue(digits[1]) + DigitValue(digits[2]);
+}
+
 // The stream at state for a run of short fields, with the bits not yet
 // written, the partial byte's first, in the low end of a word; whole bytes
 // leave it once it holds 32 or more. Finish writes the rest and moves state.
@@ -63,16 +67,19 @@ void PutBits(StreamState& state, uint8_t* codewords, uint32_t value, int32_t bit
     state.bitCount = total;
 }
 
-// Three digits in 10 bits; a last pair in 7, a last single digit in 4.
+// Three digits in 10 bits, two such groups a step; a last pair in 7, a last
+// single digit in 4.
 void EncodeNumeric(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kModeNumeric);
     const uint8_t* digits = input + state.start;
     StreamWriter writer(state, codewords);
     int32_t i = 0;
-    for (; i + 3 <= state.length; i += 3)
-        writer.Put(100 * DigitValue(digits[i]) + 10 * DigitValue(digits[i + 1]) +
-                       DigitValue(digits[i + 2]),
-                   10);
+    for (; i + 6 <= state.length; i += 6)
+        writer.Put(GroupOfThree(digits + i) << 10 | GroupOfThree(digits + i + 3), 20);
+    if (i + 3 <= state.length) {
+        writer.Put(GroupOfThree(digits + i), 10);
+        i += 3;
+    }
     if (state.length - i == 2)
         writer.Put(10 * DigitValue(digits[i]) + DigitValue(digits[i + 1]), 7);
     else if (state.length - i == 1)

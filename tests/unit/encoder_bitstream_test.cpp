@@ -150,4 +150,33 @@ TEST(EncoderBitStream, ByteSegmentAtEveryBitOffset) {
         }
 }
 
+// A numeric segment is written two groups of three digits a step: at every
+// bit offset and every length up to 20 digits its bits are those of one
+// PutBits a group.
+TEST(EncoderBitStream, NumericSegmentAtEveryLength) {
+    const std::string input = "90817263544536271809";
+    for (int32_t before = 0; before < 8; ++before)
+        for (int32_t length = 1; length <= 20; ++length) {
+            uint8_t written[32] = {}, expected[32] = {};
+            StreamState state{}, plain{};
+            if (before > 0) {
+                PutBits(state, written, 0x55u >> (8 - before), before);
+                PutBits(plain, expected, 0x55u >> (8 - before), before);
+            }
+            state.mode = kModeNumeric;
+            state.length = length;
+            EncodeNumeric(state, Bytes(input), written);
+            PutBits(plain, expected, 1, 4);
+            PutBits(plain, expected, static_cast<uint32_t>(length), 10);
+            int32_t k = 0;
+            for (; k + 3 <= length; k += 3)
+                PutBits(plain, expected, static_cast<uint32_t>(std::stoi(input.substr(k, 3))), 10);
+            if (length - k == 2) PutBits(plain, expected, static_cast<uint32_t>(std::stoi(input.substr(k, 2))), 7);
+            if (length - k == 1) PutBits(plain, expected, static_cast<uint32_t>(input[k] - '0'), 4);
+            ASSERT_EQ(BitString(written, 256), BitString(expected, 256)) << before << " bits before, " << length;
+            ASSERT_EQ(state.byteIndex, plain.byteIndex) << before << " bits before, " << length;
+            ASSERT_EQ(state.bitCount, plain.bitCount) << before << " bits before, " << length;
+        }
+}
+
 }  // namespace

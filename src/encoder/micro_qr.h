@@ -12,7 +12,9 @@
 
 KindStatus EncodeMicroQr(const KindRequest& request, KindSymbol* symbol);
 
-// ---- The pieces, for the tests.
+// The two steps of the encode that draw what is not data, each a value of
+// its own: the grid the data bits are placed into, and the format word each
+// mask trial writes into it.
 
 // The function patterns of a version (1 to 4), the format modules reserved
 // (light until written).

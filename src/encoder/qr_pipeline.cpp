@@ -94,9 +94,9 @@ StreamHeaders HeadersFor(const uint8_t* input, size_t length, const SymbolOption
 // The smallest version that holds the bits, as the exports have always
 // chosen it (their bitmaps depend on it): with the default options this is
 // SelectVersion's choice. Every version from 1 to 40 is looked at, so that a
-// version above the range
-// that would hold the data tells "too small" from "too long". The segments
-// are found once, or once per version group for the smallest segmentation.
+// version above the range that would hold the data tells "too small" from
+// "too long". The segments are found once, or once per version group for the
+// smallest segmentation, and the chosen group's plan is the one written.
 VersionChoice ChooseVersion(const uint8_t* input, int32_t length, const SymbolOptions& options,
                             const StreamHeaders& headers) {
     VersionChoice choice;
@@ -105,15 +105,16 @@ VersionChoice ChooseVersion(const uint8_t* input, int32_t length, const SymbolOp
         return choice;
     }
     CharacterRules rules = RulesOf(options);
+    // One plan for all three groups unless the segments depend on the group.
+    int32_t planCount = SegmentsDependOnGroup(options) ? 3 : 1;
     SegmentPlan plans[3];
     int32_t bits[3];
     for (int32_t group = 0; group < 3; ++group) {
-        plans[group].headers = headers;
-        if (group == 0 || SegmentsDependOnGroup(options))
+        if (group < planCount) {
+            plans[group].headers = headers;
             plans[group].segments = SegmentsAt(input, length, options, group);
-        else
-            plans[group].segments = plans[0].segments;
-        bits[group] = PlanBits(plans[group], input, rules, group);
+        }
+        bits[group] = PlanBits(plans[std::min(group, planCount - 1)], input, rules, group);
     }
     bool fitsAbove = false;
     for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
@@ -131,7 +132,7 @@ VersionChoice ChooseVersion(const uint8_t* input, int32_t length, const SymbolOp
         }
         choice.version = version;
         choice.bits = bits[group];
-        choice.plan = std::move(plans[group]);
+        choice.plan = std::move(plans[std::min(group, planCount - 1)]);
         return choice;
     }
     choice.status = fitsAbove ? EncodeStatus::kVersionTooSmall : EncodeStatus::kTooLong;

@@ -40,8 +40,9 @@ EccInstructions BestEccInstructions();
 void ComputeEcc(const RsBlock* blocks, const uint8_t* dataCodewords, uint8_t* eccCodewords,
                 EccInstructions instructions = BestEccInstructions());
 
-// ---- For the tests: the pieces ComputeEcc is built from, to be checked
-// ---- against their plain definitions. The encoder itself calls neither.
+// The two values ComputeEcc's division is made from: the product of the
+// field, and from it the generator polynomial of each error-correction
+// length, whose multiples by every feedback byte form that length's table.
 
 // The product of two elements of GF(256).
 uint8_t GfMultiply(uint8_t a, uint8_t b);

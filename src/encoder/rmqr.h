@@ -21,7 +21,9 @@ inline constexpr int32_t kRmqrMask = 4;
 // "R7x43" ... "R17x139" for the version number 1 to 32.
 std::string RmqrVersionName(int32_t versionNumber);
 
-// ---- The pieces, for the tests.
+// The two steps of the encode that draw what is not data, each a value of
+// its own: the grid the data bits are placed into, and the format words
+// written into it once the mask is applied.
 
 // The function patterns of a version (1 to 32), the format modules reserved
 // (light until written).

@@ -12,6 +12,10 @@ void PutHeader(StreamState& state, uint8_t* codewords, Mode mode) {
 
 uint32_t DigitValue(uint8_t byte) { return byte - uint32_t{'0'}; }
 
+uint32_t GroupOfThree(const uint8_t* digits) {
+    return 100 * DigitValue(digits[0]) + 10 * DigitValue(digits[1]) + DigitValue(digits[2]);
+}
+
 // The stream at state for a run of short fields, with the bits not yet
 // written, the partial byte's first, in the low end of a word; whole bytes
 // leave it once it holds 32 or more. Finish writes the rest and moves state.
@@ -63,16 +67,19 @@ void PutBits(StreamState& state, uint8_t* codewords, uint32_t value, int32_t bit
     state.bitCount = total;
 }
 
-// Three digits in 10 bits; a last pair in 7, a last single digit in 4.
+// Three digits in 10 bits, two such groups a step; a last pair in 7, a last
+// single digit in 4.
 void EncodeNumeric(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kModeNumeric);
     const uint8_t* digits = input + state.start;
     StreamWriter writer(state, codewords);
     int32_t i = 0;
-    for (; i + 3 <= state.length; i += 3)
-        writer.Put(100 * DigitValue(digits[i]) + 10 * DigitValue(digits[i + 1]) +
-                       DigitValue(digits[i + 2]),
-                   10);
+    for (; i + 6 <= state.length; i += 6)
+        writer.Put(GroupOfThree(digits + i) << 10 | GroupOfThree(digits + i + 3), 20);
+    if (i + 3 <= state.length) {
+        writer.Put(GroupOfThree(digits + i), 10);
+        i += 3;
+    }
     if (state.length - i == 2)
         writer.Put(10 * DigitValue(digits[i]) + DigitValue(digits[i + 1]), 7);
     else if (state.length - i == 1)
@@ -93,15 +100,25 @@ void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
 }
 
 // Every byte completes the partial byte and leaves behind as many of its own
-// low bits as that held, so the partial byte's length never changes.
+// low bits as that held, so the partial byte's length never changes. Eight
+// bytes go at a time as one word, first byte highest, shifted down under the
+// held bits (the compiler makes each byte loop one load or store and a swap).
 void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kModeByte);
     const uint8_t* bytes = input + state.start;
     int32_t held = state.bitCount;
     uint32_t heldMask = (1u << held) - 1;
     uint8_t* out = codewords + state.byteIndex;
-    uint32_t partial = *out;
-    for (int32_t i = 0; i < state.length; ++i) {
+    uint32_t partial = held > 0 ? *out : 0;
+    int32_t i = 0;
+    for (; i + 8 <= state.length; i += 8, out += 8) {
+        uint64_t word = 0;
+        for (int32_t k = 0; k < 8; ++k) word = word << 8 | bytes[i + k];
+        uint64_t written = held > 0 ? uint64_t{partial} << (64 - held) | word >> held : word;
+        for (int32_t k = 0; k < 8; ++k) out[k] = static_cast<uint8_t>(written >> (56 - 8 * k));
+        partial = static_cast<uint32_t>(word) & heldMask;
+    }
+    for (; i < state.length; ++i) {
         uint32_t pending = (partial << 8) | bytes[i];
         *out++ = static_cast<uint8_t>(pending >> held);
         partial = pending & heldMask;

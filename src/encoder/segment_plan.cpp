@@ -1,5 +1,7 @@
 #include "encoder/segment_plan.h"
 
+#include <cstddef>
+
 #include "encoder/capacity_tables.h"
 
 int32_t SegmentCharacters(const Segment& segment, const uint8_t* input, const CharacterRules& rules) {
@@ -61,8 +63,11 @@ int32_t PlanBits(const SegmentPlan& plan, const uint8_t* input, const CharacterR
     return bits;
 }
 
+// Found once into the compact list, then copied out at their count.
 std::vector<Segment> CompatibleSegments(const uint8_t* input, int32_t length) {
+    InputSegments found = SegmentInput(input, length);
     std::vector<Segment> segments;
-    ForEachSegment(input, length, [&](const Segment& segment) { segments.push_back(segment); });
+    segments.reserve(static_cast<std::size_t>(found.Count()));
+    found.ForEach([&](const Segment& segment) { segments.push_back(segment); });
     return segments;
 }

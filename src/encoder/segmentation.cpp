@@ -1,5 +1,7 @@
 #include "encoder/segmentation.h"
 
+#include <cstring>
+
 #include "encoder/capacity_tables.h"
 
 namespace {
@@ -14,10 +16,58 @@ constexpr int32_t kMinAlnumRun = 7;
 
 bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
+constexpr uint64_t kOnes = ~uint64_t{0} / 255;  // 0x01 in every byte
+
+uint64_t LoadWord(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Whether all eight bytes of word are digits: per byte, bit 7 of its low
+// seven bits plus 0x50 says at least 0x30, of them plus 0x46 at least 0x3A,
+// and the byte's own bit 7 at least 0x80; no sum carries into the next byte.
+bool AllDigits(uint64_t word) {
+    uint64_t low7 = word & kOnes * 127;
+    uint64_t digits = (low7 + kOnes * (0x80 - 0x30)) & ~(low7 + kOnes * (0x80 - 0x3A)) & ~word;
+    return (digits & kOnes * 128) == kOnes * 128;
+}
+
 int32_t DigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) {
     int32_t end = position;
     while (end < inputLength && IsDigit(input[end])) ++end;
     return end - position;
+}
+
+// The same eight digits at a time, for the runs a numeric segment starts
+// with, which are long more often than the runs met inside other segments.
+int32_t LongDigitRunAt(const uint8_t* input, int32_t position, int32_t inputLength) {
+    int32_t end = position;
+    while (end + 8 <= inputLength && AllDigits(LoadWord(input + end))) end += 8;
+    return end - position + DigitRunAt(input, end, inputLength);
+}
+
+// Whether any of the eight bytes of word lies in 0x20..0x5A, the span of all
+// 45 alphanumeric characters: per byte, bit 7 of 0xDA less its low seven
+// bits says they are below 0x5B, bit 7 of them plus 0x60 that they are above
+// 0x1F, and the byte's own bit 7 clear that it is below 0x80; no sum or
+// difference crosses into the next byte.
+bool AnyByteInAlnumSpan(uint64_t word) {
+    uint64_t low7 = word & kOnes * 127;
+    return ((kOnes * (127 + 0x5B) - low7) & ~word & (low7 + kOnes * (127 - 0x1F)) & kOnes * 128) != 0;
+}
+
+// The end of the run of other bytes from position: eight at a time while
+// none of them could be alphanumeric, as in lower-case text and most bytes
+// from 0x80 up.
+int32_t OtherRunEnd(const uint8_t* input, int32_t position, int32_t inputLength) {
+    int32_t end = position;
+    for (;;) {
+        while (end + 8 <= inputLength && !AnyByteInAlnumSpan(LoadWord(input + end))) end += 8;
+        int32_t stop = end + 8 < inputLength ? end + 8 : inputLength;
+        while (end < stop && !IsAlnumChar(input[end])) ++end;
+        if (end < stop || end == inputLength) return end;
+    }
 }
 
 Mode StartingMode(uint8_t byte) {
@@ -69,8 +119,9 @@ void NextSegment(StreamState& state, const uint8_t* input, int32_t inputLength) 
         uint8_t byte = input[i];
         if (mode == kModeNumeric) {
             if (IsDigit(byte)) {
-                ++count;
-                ++i;
+                int32_t digits = LongDigitRunAt(input, i, inputLength);
+                count += digits;
+                i += digits;
                 continue;
             }
             if (count >= kMinNumericRun) break;
@@ -93,8 +144,9 @@ void NextSegment(StreamState& state, const uint8_t* input, int32_t inputLength) 
             mode = kModeByte;  // and the same byte goes on below
         }
         if (!IsAlnumChar(byte)) {
-            ++count;
-            ++i;
+            int32_t end = OtherRunEnd(input, i, inputLength);
+            count += end - i;
+            i = end;
             continue;
         }
         AlnumRun run = MeasureAlnumRun(input, i, inputLength);
@@ -135,13 +187,19 @@ int32_t SmallestVersionFor(int32_t bits, int32_t level) {
 
 }  // namespace
 
+InputSegments SegmentInput(const uint8_t* input, int32_t inputLength) {
+    InputSegments segments;
+    ForEachSegment(input, inputLength,
+                   [&](const Segment& segment) { segments.Append(segment.mode, segment.length); });
+    return segments;
+}
+
 // Counts with the narrowest count widths first and widens them only when the
 // version found needs it; each search starts again at version 1.
-int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level,
-                      int32_t* dataBits) {
+int32_t SelectVersion(const InputSegments& segments, int32_t level, int32_t* dataBits) {
     int32_t bits = 0;
     int32_t segmentsOfMode[4] = {};
-    ForEachSegment(input, inputLength, [&](const Segment& segment) {
+    segments.ForEach([&](const Segment& segment) {
         bits += SegmentBits(segment.mode, segment.length, 0);
         ++segmentsOfMode[segment.mode];
     });
@@ -158,4 +216,8 @@ int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level,
     if (version > kMaxVersion) return 0;
     if (dataBits != nullptr) *dataBits = bits;
     return version;
+}
+
+int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level, int32_t* dataBits) {
+    return SelectVersion(SegmentInput(input, inputLength), level, dataBits);
 }

@@ -21,12 +21,6 @@ void NextSegment(StreamState& state, const uint8_t* input, int32_t inputLength);
 // widths of the given version group.
 int32_t SegmentBits(int32_t mode, int32_t length, int32_t versionGroup);
 
-// The smallest version whose data capacity at the level holds the segments of
-// the input, or 0 when even version 40 does not. When dataBits is given and a
-// version is found, it receives the bits the segments take at that version.
-int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level,
-                      int32_t* dataBits = nullptr);
-
 // One segment as NextSegment finds it.
 struct Segment {
     int32_t mode;
@@ -44,3 +38,53 @@ void ForEachSegment(const uint8_t* input, int32_t inputLength, Visitor&& visit) 
         state.start += state.length;
     }
 }
+
+// Any two segments in a row cover at least 8 bytes: a segment shorter than
+// 7 ends only before a run that the next segment takes whole, an
+// alphanumeric run of 7 or more or a digit run of 9 or more. So n bytes have
+// at most 2 * (n / 8) + 1 segments ("#ABCDEFG" over and over reaches it).
+inline constexpr int32_t kMaxSegments = 2 * (kMaxInputBytes / 8) + 1;
+
+// The input segmented once: the segments that both the version choice and
+// the writing of the bits go by. Each is kept in 16 bits, its mode above its
+// length (at most 7089, 13 bits); a segment starts where the one before it
+// ends, so 3.5 KB hold the most segments an input can have.
+class InputSegments {
+public:
+    int32_t Count() const { return count_; }
+
+    // Calls visit(Segment) for each segment, in input order.
+    template <typename Visitor>
+    void ForEach(Visitor&& visit) const {
+        int32_t start = 0;
+        for (int32_t k = 0; k < count_; ++k) {
+            Segment segment{packed_[k] >> kModeShift, start, packed_[k] & kLengthMask};
+            visit(segment);
+            start += segment.length;
+        }
+    }
+
+    void Append(int32_t mode, int32_t length) {
+        packed_[count_++] = static_cast<uint16_t>(mode << kModeShift | length);
+    }
+
+private:
+    static constexpr int32_t kModeShift = 14;
+    static constexpr int32_t kLengthMask = (1 << kModeShift) - 1;
+    static_assert(kMaxInputBytes <= kLengthMask, "a segment's length fits below its mode");
+
+    int32_t count_ = 0;
+    uint16_t packed_[kMaxSegments];
+};
+
+// The segments of the input (at most 7089 bytes), NextSegment after NextSegment.
+InputSegments SegmentInput(const uint8_t* input, int32_t inputLength);
+
+// The smallest version whose data capacity at the level holds the segments,
+// or 0 when even version 40 does not. When dataBits is given and a version is
+// found, it receives the bits the segments take at that version.
+int32_t SelectVersion(const InputSegments& segments, int32_t level, int32_t* dataBits = nullptr);
+
+// The same for the segments of the input (at most 7089 bytes).
+int32_t SelectVersion(const uint8_t* input, int32_t inputLength, int32_t level,
+                      int32_t* dataBits = nullptr);

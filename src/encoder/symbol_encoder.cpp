@@ -19,19 +19,19 @@ void SymbolEncoder::ClearWorkingState() {
 }
 
 // The whole encode, one step a line. A count outside 1 to 7089 is refused
-// before anything of the input is read. The input is segmented twice, once
-// to choose the version and once to write the segments, rather than keeping
-// every segment of a 7089-byte input between the two.
+// before anything of the input is read. The input is segmented once: the
+// segments choose the version and are then written at its count widths.
 EncodeStatus SymbolEncoder::EncodeSymbol(const uint8_t* input, int32_t length, EccLevel level,
                                          EncodedSymbol* symbol) {
     ClearWorkingState();
     if (length <= 0) return EncodeStatus::kEmptyInput;
     if (length > kMaxInputBytes) return EncodeStatus::kTooLong;
-    int32_t version = SelectVersion(input, length, level);
+    InputSegments segments = SegmentInput(input, length);
+    int32_t version = SelectVersion(segments, level);
     if (version == 0) return EncodeStatus::kTooLong;
     StreamState state{};
     state.versionGroup = VersionGroup(version);
-    WriteSegments(state, input, length);
+    WriteSegments(state, input, segments);
     WriteTerminatorAndPad(state, dataCodewords, VersionRowOf(version).dataCapacity[level]);
     BuildRsBlocks(rsBlocks, version, level);
     ComputeEcc(rsBlocks, dataCodewords, eccCodewords);
@@ -45,9 +45,11 @@ EncodeStatus SymbolEncoder::EncodeSymbol(const uint8_t* input, int32_t length, E
 }
 
 // The segments cover the input without a gap, each in its own mode.
-void SymbolEncoder::WriteSegments(StreamState& state, const uint8_t* input, int32_t length) {
-    for (NextSegment(state, input, length); state.length > 0; NextSegment(state, input, length)) {
+void SymbolEncoder::WriteSegments(StreamState& state, const uint8_t* input, const InputSegments& segments) {
+    segments.ForEach([&](const Segment& segment) {
+        state.mode = segment.mode;
+        state.start = segment.start;
+        state.length = segment.length;
         EncodeSegment(state, input, dataCodewords);
-        state.start += state.length;
-    }
+    });
 }

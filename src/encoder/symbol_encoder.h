@@ -9,6 +9,7 @@
 
 #include "encoder/encode_status.h"
 #include "encoder/level_names.h"
+#include "encoder/segmentation.h"
 #include "encoder/symbol_layout.h"
 #include "encoder/symbol_types.h"
 #include "platform/path_field_size.h"
@@ -25,16 +26,12 @@ public:
     // *symbol is then left as it was.
     EncodeStatus EncodeSymbol(const uint8_t* input, int32_t length, EccLevel level, EncodedSymbol* symbol);
 
-    // What the last encode left in the working state, for the tests: the
-    // data codewords, the error-correction codewords and the block table
-    // (all zero after an encode that found no version).
-    const uint8_t* DataCodewords() const { return dataCodewords; }
-    const uint8_t* EccCodewords() const { return eccCodewords; }
-    const RsBlock* RsBlocks() const { return rsBlocks; }
-
 private:
+    // The tests' one way in: tests/symbol_encoder_test_api.h.
+    friend class SymbolEncoderTestApi;
+
     void ClearWorkingState();
-    void WriteSegments(StreamState& state, const uint8_t* input, int32_t length);
+    void WriteSegments(StreamState& state, const uint8_t* input, const InputSegments& segments);
 
     uint8_t dataCodewords[kMaxDataCodewords];
     uint8_t eccCodewords[kMaxEccCodewords];

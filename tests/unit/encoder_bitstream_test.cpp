@@ -7,6 +7,7 @@
 
 #include "encoder/segment_encoders.h"
 #include "encoder_test_support.h"
+#include "symbol_encoder_test_api.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(EncoderBitStream, DataCodewordsOfWholeEncodes) {
         ASSERT_EQ(encodertest::EncodeInput(*encoder, c.input, encodertest::Length(c.input), c.eccSetting, &symbol),
                   EncodeStatus::kEncoded);
         EXPECT_EQ(symbol.version, 1);
-        const uint8_t* dataCodewords = encoder->DataCodewords();
+        const uint8_t* dataCodewords = SymbolEncoderTestApi::DataCodewords(*encoder);
         std::vector<int> written(dataCodewords, dataCodewords + c.codewords.size());
         EXPECT_EQ(written, c.codewords);
         EXPECT_EQ(dataCodewords[c.codewords.size()], 0) << "nothing past the capacity";
@@ -118,9 +119,64 @@ TEST(EncoderBitStream, StreamThatFillsTheCapacityHasNoTerminator) {
     EncodedSymbol symbol;
     ASSERT_EQ(encodertest::EncodeInput(*encoder, digits, 7089, 7, &symbol), EncodeStatus::kEncoded);
     EXPECT_EQ(symbol.version, 40);
-    std::string bits = BitString(encoder->DataCodewords(), 8 * kMaxDataCodewords);
+    std::string bits = BitString(SymbolEncoderTestApi::DataCodewords(*encoder), 8 * kMaxDataCodewords);
     EXPECT_EQ(bits.substr(0, 18), WithoutSpaces("0001 01101110110001"));  // count 7089
     EXPECT_EQ(bits.substr(bits.size() - 20), "00011110110001111011");
+}
+
+// A byte segment is written eight bytes at a time where it can be: at every
+// number of bits the partial byte holds and at every length around the
+// steps of eight, its bits are those of one PutBits a field.
+TEST(EncoderBitStream, ByteSegmentAtEveryBitOffset) {
+    std::string input;
+    for (int32_t k = 0; k < 40; ++k) input += static_cast<char>(0x5A ^ (37 * k));
+    for (int32_t before = 0; before < 8; ++before)
+        for (int32_t length = 1; length <= 40; ++length) {
+            uint8_t written[64] = {}, expected[64] = {};
+            StreamState state{}, plain{};
+            if (before > 0) {
+                PutBits(state, written, 0x55u >> (8 - before), before);
+                PutBits(plain, expected, 0x55u >> (8 - before), before);
+            }
+            state.mode = kModeByte;
+            state.length = length;
+            EncodeBytes(state, Bytes(input), written);
+            PutBits(plain, expected, 4, 4);
+            PutBits(plain, expected, static_cast<uint32_t>(length), 8);
+            for (int32_t k = 0; k < length; ++k) PutBits(plain, expected, static_cast<uint8_t>(input[k]), 8);
+            ASSERT_EQ(BitString(written, 512), BitString(expected, 512)) << before << " bits before, " << length;
+            ASSERT_EQ(state.byteIndex, plain.byteIndex) << before << " bits before, " << length;
+            ASSERT_EQ(state.bitCount, plain.bitCount) << before << " bits before, " << length;
+        }
+}
+
+// A numeric segment is written two groups of three digits a step: at every
+// bit offset and every length up to 20 digits its bits are those of one
+// PutBits a group.
+TEST(EncoderBitStream, NumericSegmentAtEveryLength) {
+    const std::string input = "90817263544536271809";
+    for (int32_t before = 0; before < 8; ++before)
+        for (int32_t length = 1; length <= 20; ++length) {
+            uint8_t written[32] = {}, expected[32] = {};
+            StreamState state{}, plain{};
+            if (before > 0) {
+                PutBits(state, written, 0x55u >> (8 - before), before);
+                PutBits(plain, expected, 0x55u >> (8 - before), before);
+            }
+            state.mode = kModeNumeric;
+            state.length = length;
+            EncodeNumeric(state, Bytes(input), written);
+            PutBits(plain, expected, 1, 4);
+            PutBits(plain, expected, static_cast<uint32_t>(length), 10);
+            int32_t k = 0;
+            for (; k + 3 <= length; k += 3)
+                PutBits(plain, expected, static_cast<uint32_t>(std::stoi(input.substr(k, 3))), 10);
+            if (length - k == 2) PutBits(plain, expected, static_cast<uint32_t>(std::stoi(input.substr(k, 2))), 7);
+            if (length - k == 1) PutBits(plain, expected, static_cast<uint32_t>(input[k] - '0'), 4);
+            ASSERT_EQ(BitString(written, 256), BitString(expected, 256)) << before << " bits before, " << length;
+            ASSERT_EQ(state.byteIndex, plain.byteIndex) << before << " bits before, " << length;
+            ASSERT_EQ(state.bitCount, plain.bitCount) << before << " bits before, " << length;
+        }
 }
 
 }  // namespace

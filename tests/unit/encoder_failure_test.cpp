@@ -13,6 +13,7 @@
 #include "boundary/qr_encoder.h"
 #include "encoder/format_info.h"
 #include "encoder_test_support.h"
+#include "symbol_encoder_test_api.h"
 #include "test_files.h"
 
 #ifndef _WIN32
@@ -69,8 +70,8 @@ TEST(EncoderFailure, NoSymbolForTheData) {
         EXPECT_EQ(testfiles::ReadFile(path), "old bytes") << c.name;
         EXPECT_EQ(symbol.version, earlierVersion) << "the symbol is left as it was: " << c.name;
         EXPECT_EQ(symbol.matrix.side, earlierSide) << c.name;
-        for (int32_t i = 0; i < kMaxDataCodewords; ++i) ASSERT_EQ(encoder->DataCodewords()[i], 0) << c.name;
-        for (int32_t i = 0; i < kMaxRsBlocks; ++i) ASSERT_EQ(encoder->RsBlocks()[i].dataCount, 0) << c.name;
+        for (int32_t i = 0; i < kMaxDataCodewords; ++i) ASSERT_EQ(SymbolEncoderTestApi::DataCodewords(*encoder)[i], 0) << c.name;
+        for (int32_t i = 0; i < kMaxRsBlocks; ++i) ASSERT_EQ(SymbolEncoderTestApi::RsBlocks(*encoder)[i].dataCount, 0) << c.name;
     }
 }
 

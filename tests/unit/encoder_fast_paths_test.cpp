@@ -21,6 +21,7 @@
 #include "encoder/segment_encoders.h"
 #include "encoder/symbol_layout.h"
 #include "encoder_test_support.h"
+#include "symbol_encoder_test_api.h"
 
 namespace {
 
@@ -371,7 +372,7 @@ TEST(EncoderFastPaths, BuiltSymbolMatchesThePlainLayoutForEveryMask) {
 // level that encoder has just built.
 int32_t PlainMaskChoice(const SymbolEncoder& encoder, int32_t version, int32_t level) {
     ModuleMatrix placed = encodertest::FunctionPatterns(version, level);
-    PlaceCodewords(placed, encoder.RsBlocks(), encoder.DataCodewords(), encoder.EccCodewords());
+    PlaceCodewords(placed, SymbolEncoderTestApi::RsBlocks(encoder), SymbolEncoderTestApi::DataCodewords(encoder), SymbolEncoderTestApi::EccCodewords(encoder));
     int32_t best = 0, bestScore = 0;
     for (int32_t mask = 0; mask < kMaskCount; ++mask) {
         Grid g = GridOf(placed);

@@ -9,6 +9,7 @@
 #include "encoder/masking.h"
 #include "encoder/placement.h"
 #include "encoder_test_support.h"
+#include "symbol_encoder_test_api.h"
 #include "test_files.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(EncoderMasking, MasksLeaveFunctionCellsAlone) {
 // encoder has just built, from its codewords, as the mask trials see it.
 std::vector<int32_t> MaskScores(const SymbolEncoder& encoder, int32_t version, int32_t level) {
     ModuleMatrix matrix = encodertest::FunctionPatterns(version, level);
-    PlaceCodewords(matrix, encoder.RsBlocks(), encoder.DataCodewords(), encoder.EccCodewords());
+    PlaceCodewords(matrix, SymbolEncoderTestApi::RsBlocks(encoder), SymbolEncoderTestApi::DataCodewords(encoder), SymbolEncoderTestApi::EccCodewords(encoder));
     std::vector<int32_t> scores;
     for (int32_t mask = 0; mask < kMaskCount; ++mask) {
         ModuleMatrix trial = encodertest::FunctionPatterns(version, level);

@@ -8,6 +8,7 @@
 #include "encoder/capacity_tables.h"
 #include "encoder/reed_solomon.h"
 #include "encoder_test_support.h"
+#include "symbol_encoder_test_api.h"
 #include "test_files.h"
 
 namespace {
@@ -128,9 +129,9 @@ TEST(EncoderReedSolomon, NextEncodeStartsFromNothing) {
     ASSERT_EQ(encodertest::EncodeToFile(*alone, small, encodertest::Length(small), 30, 1, dir.Path("alone.bmp"),
                                         &symbol),
               EncodeStatus::kEncoded);
-    EXPECT_EQ(std::memcmp(both->DataCodewords(), alone->DataCodewords(), kMaxDataCodewords), 0);
-    EXPECT_EQ(std::memcmp(both->EccCodewords(), alone->EccCodewords(), kMaxEccCodewords), 0);
-    EXPECT_EQ(std::memcmp(both->RsBlocks(), alone->RsBlocks(), kMaxRsBlocks * sizeof(RsBlock)), 0);
+    EXPECT_EQ(std::memcmp(SymbolEncoderTestApi::DataCodewords(*both), SymbolEncoderTestApi::DataCodewords(*alone), kMaxDataCodewords), 0);
+    EXPECT_EQ(std::memcmp(SymbolEncoderTestApi::EccCodewords(*both), SymbolEncoderTestApi::EccCodewords(*alone), kMaxEccCodewords), 0);
+    EXPECT_EQ(std::memcmp(SymbolEncoderTestApi::RsBlocks(*both), SymbolEncoderTestApi::RsBlocks(*alone), kMaxRsBlocks * sizeof(RsBlock)), 0);
     EXPECT_EQ(testfiles::ReadFile(dir.Path("both.bmp")), testfiles::ReadFile(dir.Path("alone.bmp")));
 }
 

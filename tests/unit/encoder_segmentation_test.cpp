@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "encoder/segmentation.h"
 #include "encoder_test_support.h"
@@ -112,6 +113,76 @@ TEST(EncoderSegmentation, SegmentBitsByMode) {
     for (const Case& c : cases)
         EXPECT_EQ(SegmentBits(c.mode, c.length, c.versionGroup), c.bits)
             << "mode " << c.mode << " length " << c.length << " group " << c.versionGroup;
+}
+
+// A numeric segment's digits are counted eight at a time; the first byte
+// that is no digit ends them at any place in a word, including the bytes
+// whose low seven bits are a digit's (0xB0 to 0xB9) and the neighbours of
+// the digits (0x2F, 0x3A).
+TEST(EncoderSegmentation, DigitRunEndsAtEveryPlaceInAWord) {
+    const uint8_t stoppers[] = {0x00, 0x2F, 0x3A, 'A', 0x7F, 0xB0, 0xB5, 0xB9, 0xFF};
+    for (uint8_t stopper : stoppers)
+        for (std::size_t digits = 9; digits <= 33; ++digits) {
+            std::string stop(1, static_cast<char>(stopper));
+            std::string input = std::string(digits, '1') + stop + std::string(9, '2');
+            std::string expected = "N:" + std::string(digits, '1') + (IsAlnumChar(stopper) ? " A:" : " B:") +
+                                   stop + " N:222222222";
+            ASSERT_EQ(Segments(input), expected) << "stopper " << int{stopper} << " after " << digits;
+        }
+}
+
+// Runs of other bytes are skipped eight at a time; an alphanumeric run of 7
+// at any offset among them, whatever its first character and whatever other
+// bytes surround it, must still be found.
+TEST(EncoderSegmentation, AlnumRunAtEveryOffsetAmongOtherBytes) {
+    const std::string alnumChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+    const uint8_t fillers[] = {0x00, 0x1F, 0x21, 0x5B, 0x61, 0x7F, 0x80, 0xA0, 0xDA, 0xFF};
+    for (uint8_t filler : fillers)
+        for (char first : alnumChars)
+            for (std::size_t offset = 1; offset < 20; ++offset) {
+                std::string run = std::string(1, first) + "BCDEFG";
+                std::string input(offset, static_cast<char>(filler));
+                input += run + std::string(9, static_cast<char>(filler));
+                std::string fill(1, static_cast<char>(filler));
+                std::string expected = "B:" + std::string(offset, fill[0]) + " A:" + run + " B:" +
+                                       std::string(9, fill[0]);
+                ASSERT_EQ(Segments(input), expected)
+                    << "filler " << int{filler} << " first " << first << " offset " << offset;
+            }
+}
+
+// The input segmented once holds what NextSegment finds segment by segment,
+// and "#ABCDEFG" over and over reaches the most segments 7089 bytes can have.
+TEST(EncoderSegmentation, SegmentedOnceAsNextSegmentFindsThem) {
+    std::string densest;
+    while (densest.size() < 7089) densest += "#ABCDEFG";
+    densest.resize(7089);
+    uint32_t seed = 7;
+    auto random = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    std::vector<std::string> inputs = {densest, "HELLO WORLD", std::string(7089, '7')};
+    const std::string pieces[] = {"#", "ab", "ABCDEFG", "123456789", "12345678", "x", "\x80", " "};
+    for (int k = 0; k < 200; ++k) {
+        std::string input;
+        std::size_t length = 1 + random() % 7089;
+        while (input.size() < length) input += pieces[random() % 8];
+        input.resize(length);
+        inputs.push_back(input);
+    }
+    for (const std::string& input : inputs) {
+        std::vector<Segment> walked;
+        ForEachSegment(Bytes(input), Length(input), [&](const Segment& s) { walked.push_back(s); });
+        std::vector<Segment> kept;
+        InputSegments segments = SegmentInput(Bytes(input), Length(input));
+        segments.ForEach([&](const Segment& s) { kept.push_back(s); });
+        ASSERT_EQ(kept.size(), walked.size()) << input.size() << " bytes";
+        ASSERT_LE(segments.Count(), 2 * (Length(input) / 8) + 1);
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_EQ(kept[i].mode, walked[i].mode) << i;
+            ASSERT_EQ(kept[i].start, walked[i].start) << i;
+            ASSERT_EQ(kept[i].length, walked[i].length) << i;
+        }
+    }
+    EXPECT_EQ(SegmentInput(Bytes(densest), Length(densest)).Count(), kMaxSegments);
 }
 
 }  // namespace

@@ -124,59 +124,55 @@ TEST(EncoderBitStream, StreamThatFillsTheCapacityHasNoTerminator) {
     EXPECT_EQ(bits.substr(bits.size() - 20), "00011110110001111011");
 }
 
-// A byte segment is written eight bytes at a time where it can be: at every
-// number of bits the partial byte holds and at every length around the
-// steps of eight, its bits are those of one PutBits a field.
-TEST(EncoderBitStream, ByteSegmentAtEveryBitOffset) {
-    std::string input;
-    for (int32_t k = 0; k < 40; ++k) input += static_cast<char>(0x5A ^ (37 * k));
+// A segment encoder's bits against a plain writer's, one PutBits a field, at
+// every number of bits (0 to 7) the partial byte holds before it and every
+// length from 1 to the input's.
+using SegmentWriter = void (*)(StreamState&, const uint8_t*, uint8_t*);
+using PlainWriter = void (*)(StreamState&, uint8_t*, const std::string&, int32_t length);
+
+void ExpectPlainBits(int32_t mode, SegmentWriter write, PlainWriter writePlain, const std::string& input) {
     for (int32_t before = 0; before < 8; ++before)
-        for (int32_t length = 1; length <= 40; ++length) {
+        for (int32_t length = 1; length <= static_cast<int32_t>(input.size()); ++length) {
             uint8_t written[64] = {}, expected[64] = {};
             StreamState state{}, plain{};
             if (before > 0) {
                 PutBits(state, written, 0x55u >> (8 - before), before);
                 PutBits(plain, expected, 0x55u >> (8 - before), before);
             }
-            state.mode = kModeByte;
+            state.mode = mode;
             state.length = length;
-            EncodeBytes(state, Bytes(input), written);
-            PutBits(plain, expected, 4, 4);
-            PutBits(plain, expected, static_cast<uint32_t>(length), 8);
-            for (int32_t k = 0; k < length; ++k) PutBits(plain, expected, static_cast<uint8_t>(input[k]), 8);
+            write(state, Bytes(input), written);
+            writePlain(plain, expected, input, length);
             ASSERT_EQ(BitString(written, 512), BitString(expected, 512)) << before << " bits before, " << length;
             ASSERT_EQ(state.byteIndex, plain.byteIndex) << before << " bits before, " << length;
             ASSERT_EQ(state.bitCount, plain.bitCount) << before << " bits before, " << length;
         }
 }
 
-// A numeric segment is written two groups of three digits a step: at every
-// bit offset and every length up to 20 digits its bits are those of one
-// PutBits a group.
+// A byte segment is written eight bytes at a time where it can be, around
+// every step of eight.
+TEST(EncoderBitStream, ByteSegmentAtEveryBitOffset) {
+    std::string input;
+    for (int32_t k = 0; k < 40; ++k) input += static_cast<char>(0x5A ^ (37 * k));
+    ExpectPlainBits(kModeByte, EncodeBytes, [](StreamState& plain, uint8_t* expected, const std::string& text, int32_t length) {
+        PutBits(plain, expected, 4, 4);
+        PutBits(plain, expected, static_cast<uint32_t>(length), 8);
+        for (int32_t k = 0; k < length; ++k) PutBits(plain, expected, static_cast<uint8_t>(text[k]), 8);
+    }, input);
+}
+
+// A numeric segment is written two groups of three digits a step, up to 20
+// digits.
 TEST(EncoderBitStream, NumericSegmentAtEveryLength) {
-    const std::string input = "90817263544536271809";
-    for (int32_t before = 0; before < 8; ++before)
-        for (int32_t length = 1; length <= 20; ++length) {
-            uint8_t written[32] = {}, expected[32] = {};
-            StreamState state{}, plain{};
-            if (before > 0) {
-                PutBits(state, written, 0x55u >> (8 - before), before);
-                PutBits(plain, expected, 0x55u >> (8 - before), before);
-            }
-            state.mode = kModeNumeric;
-            state.length = length;
-            EncodeNumeric(state, Bytes(input), written);
-            PutBits(plain, expected, 1, 4);
-            PutBits(plain, expected, static_cast<uint32_t>(length), 10);
-            int32_t k = 0;
-            for (; k + 3 <= length; k += 3)
-                PutBits(plain, expected, static_cast<uint32_t>(std::stoi(input.substr(k, 3))), 10);
-            if (length - k == 2) PutBits(plain, expected, static_cast<uint32_t>(std::stoi(input.substr(k, 2))), 7);
-            if (length - k == 1) PutBits(plain, expected, static_cast<uint32_t>(input[k] - '0'), 4);
-            ASSERT_EQ(BitString(written, 256), BitString(expected, 256)) << before << " bits before, " << length;
-            ASSERT_EQ(state.byteIndex, plain.byteIndex) << before << " bits before, " << length;
-            ASSERT_EQ(state.bitCount, plain.bitCount) << before << " bits before, " << length;
-        }
+    ExpectPlainBits(kModeNumeric, EncodeNumeric, [](StreamState& plain, uint8_t* expected, const std::string& digits, int32_t length) {
+        PutBits(plain, expected, 1, 4);
+        PutBits(plain, expected, static_cast<uint32_t>(length), 10);
+        int32_t k = 0;
+        for (; k + 3 <= length; k += 3)
+            PutBits(plain, expected, static_cast<uint32_t>(std::stoi(digits.substr(k, 3))), 10);
+        if (length - k == 2) PutBits(plain, expected, static_cast<uint32_t>(std::stoi(digits.substr(k, 2))), 7);
+        if (length - k == 1) PutBits(plain, expected, static_cast<uint32_t>(digits[k] - '0'), 4);
+    }, "90817263544536271809");
 }
 
 }  // namespace

@@ -154,17 +154,18 @@ void ExpectPlainBits(int32_t mode, SegmentWriter write, PlainWriter writePlain, 
 TEST(EncoderBitStream, ByteSegmentAtEveryBitOffset) {
     std::string input;
     for (int32_t k = 0; k < 40; ++k) input += static_cast<char>(0x5A ^ (37 * k));
-    ExpectPlainBits(kModeByte, EncodeBytes, [](StreamState& plain, uint8_t* expected, const std::string& text, int32_t length) {
+    auto plainBytes = [](StreamState& plain, uint8_t* expected, const std::string& text, int32_t length) {
         PutBits(plain, expected, 4, 4);
         PutBits(plain, expected, static_cast<uint32_t>(length), 8);
         for (int32_t k = 0; k < length; ++k) PutBits(plain, expected, static_cast<uint8_t>(text[k]), 8);
-    }, input);
+    };
+    ExpectPlainBits(kModeByte, EncodeBytes, plainBytes, input);
 }
 
 // A numeric segment is written two groups of three digits a step, up to 20
 // digits.
 TEST(EncoderBitStream, NumericSegmentAtEveryLength) {
-    ExpectPlainBits(kModeNumeric, EncodeNumeric, [](StreamState& plain, uint8_t* expected, const std::string& digits, int32_t length) {
+    auto plainDigits = [](StreamState& plain, uint8_t* expected, const std::string& digits, int32_t length) {
         PutBits(plain, expected, 1, 4);
         PutBits(plain, expected, static_cast<uint32_t>(length), 10);
         int32_t k = 0;
@@ -172,7 +173,8 @@ TEST(EncoderBitStream, NumericSegmentAtEveryLength) {
             PutBits(plain, expected, static_cast<uint32_t>(std::stoi(digits.substr(k, 3))), 10);
         if (length - k == 2) PutBits(plain, expected, static_cast<uint32_t>(std::stoi(digits.substr(k, 2))), 7);
         if (length - k == 1) PutBits(plain, expected, static_cast<uint32_t>(digits[k] - '0'), 4);
-    }, "90817263544536271809");
+    };
+    ExpectPlainBits(kModeNumeric, EncodeNumeric, plainDigits, "90817263544536271809");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 //           181 (print the stored symbol). The printer adds no quiet zone.
 #include <algorithm>
 
+#include "level_letters.h"
 #include "printer_raster.h"
 
 namespace {
@@ -30,15 +31,6 @@ void QrFunction(std::string* out, char function, const std::string& parameters) 
     *out += '1';
     *out += function;
     *out += parameters;
-}
-
-char LevelParameter(char level) {
-    switch (level) {
-        case 'L': return '0';
-        case 'Q': return '2';
-        case 'H': return '3';
-        default: return '1';
-    }
 }
 
 }  // namespace
@@ -72,7 +64,7 @@ bool DrawEscPosNative(const SymbolData& data, const DrawStyle& style, std::strin
     bytes->clear();
     QrFunction(bytes, 'A', std::string("2\0", 2));  // function 165: model 2
     QrFunction(bytes, 'C', std::string(1, static_cast<char>(style.scale)));  // 167
-    QrFunction(bytes, 'E', std::string(1, LevelParameter(style.level)));      // 169
+    QrFunction(bytes, 'E', std::string(1, static_cast<char>('0' + LevelStrength(style.level))));      // 169
     std::string stored = "0";  // function 180: m = 48, then the data
     stored.append(reinterpret_cast<const char*>(data.bytes), static_cast<std::size_t>(data.length));
     QrFunction(bytes, 'P', stored);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "level_letters.h"
+
 namespace {
 
 // The most data bytes any symbol holds (7089 digits at level L).
@@ -21,15 +23,6 @@ constexpr int32_t kDataCodewords[40][4] = {
     {2071, 1631, 1171, 901}, {2191, 1725, 1231, 961}, {2306, 1812, 1286, 986}, {2434, 1914, 1354, 1054},
     {2566, 1992, 1426, 1096}, {2702, 2102, 1502, 1142}, {2812, 2216, 1582, 1222}, {2956, 2334, 1666, 1276},
 };
-
-int LevelColumn(char level) {
-    switch (level) {
-        case 'L': return 0;
-        case 'Q': return 2;
-        case 'H': return 3;
-        default: return 1;
-    }
-}
 
 // The character count's bits of a QR Code segment by mode (numeric,
 // alphanumeric, byte, Kanji) and version (1-9, 10-26, 27-40), from ISO/IEC
@@ -87,7 +80,7 @@ void PrintSymbolInfo(const palvix::Symbol& symbol, std::FILE* out, bool dataBits
     std::fprintf(out, "segments: %s\n", segments.c_str());
     if (dataBits && symbol.Kind() == PALVIX_KIND_QR)
         std::fprintf(out, "data bits: %d of %d\n", bits,
-                     8 * kDataCodewords[symbol.Version() - 1][LevelColumn(symbol.Level())]);
+                     8 * kDataCodewords[symbol.Version() - 1][LevelStrength(symbol.Level())]);
     if (auto place = symbol.Sequence())
         std::fprintf(out, "sequence:  %d of %d, parity 0x%02X\n", place->position + 1, place->total, place->parity);
 }

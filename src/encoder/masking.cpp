@@ -58,8 +58,7 @@ constexpr uint64_t kFormatLineLow = 0x1BF;  // cells 0 to 5, 7 and 8; 6 is timin
 
 using FormatLineTable = std::array<std::array<FormatLineBits, kMaskCount>, 4>;
 
-const FormatLineTable& FormatLines() {
-    static const FormatLineTable table = [] {
+FormatLineTable BuildFormatLines() {
     FormatLineTable lines{};
     for (int32_t level = 0; level < 4; ++level)
         for (int32_t mask = 0; mask < kMaskCount; ++mask) {
@@ -80,7 +79,11 @@ const FormatLineTable& FormatLines() {
                 }
         }
     return lines;
-    }();
+}
+
+// Built on first use: the format words are not compile-time values here.
+const FormatLineTable& FormatLines() {
+    static const FormatLineTable table = BuildFormatLines();
     return table;
 }
 

@@ -47,6 +47,46 @@ constexpr LaneMaskLines SideBySide(const MaskLines& lines) {
 alignas(32) constexpr LaneMaskLines kLaneMaskRows = SideBySide(kMaskRows);
 alignas(32) constexpr LaneMaskLines kLaneMaskColumns = SideBySide(kMaskColumns);
 
+// The format cells that share one line (row 8 in the rows, column 8 in the
+// columns), as bits of that line for every level and mask: the cells at
+// places 0 to 8 (low) and the ones counted from the far edge, bit 0 at cell
+// side - 8 (high). Read off kFormatPlaces.
+struct FormatLineBits {
+    uint64_t row8Low, row8High, column8Low, column8High;
+};
+constexpr uint64_t kFormatLineLow = 0x1BF;  // cells 0 to 5, 7 and 8; 6 is timing
+
+using FormatLineTable = std::array<std::array<FormatLineBits, kMaskCount>, 4>;
+
+FormatLineTable BuildFormatLines() {
+    FormatLineTable lines{};
+    for (int32_t level = 0; level < 4; ++level)
+        for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+            uint32_t word = FormatWord(level, mask);
+            FormatLineBits& bits = lines[level][mask];
+            for (const auto& copy : kFormatPlaces)
+                for (int32_t k = 0; k < kFormatBits; ++k) {
+                    uint64_t dark = (word >> (kFormatBits - 1 - k)) & 1;
+                    const FormatPlace& place = copy[k];
+                    if (place.row == 8) {
+                        if (place.column >= 0) bits.row8Low |= dark << place.column;
+                        else bits.row8High |= dark << (8 + place.column);
+                    }
+                    if (place.column == 8) {
+                        if (place.row >= 0) bits.column8Low |= dark << place.row;
+                        else bits.column8High |= dark << (8 + place.row);
+                    }
+                }
+        }
+    return lines;
+}
+
+// Built on first use: the format words are not compile-time values here.
+const FormatLineTable& FormatLines() {
+    static const FormatLineTable table = BuildFormatLines();
+    return table;
+}
+
 }  // namespace
 
 // Eight cells at a time: a code with bit 2 clear (0 or 1) is a data cell,
@@ -201,8 +241,19 @@ struct MaskTrials {
 
     // The format cells of masks first to first + 3 in their lanes, in both
     // directions; a function cell's colour passes the masks as it is, so
-    // only these differ from lane to lane.
+    // only these differ from lane to lane. Row 8 of the rows and column 8 of
+    // the columns take their cells a word at a time; the others, one per
+    // line, a bit at a time.
     void PutFormatLanes(LaneLines& rowLanes, LaneLines& columnLanes, int32_t level, int32_t first) const {
+        const auto& lines = FormatLines()[level];
+        int32_t farEdge = rows.side - 8;
+        for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+            const FormatLineBits& bits = lines[first + j];
+            PutLineBits(rowLanes.words[8], j, 0, kFormatLineLow, bits.row8Low);
+            PutLineBits(rowLanes.words[8], j, farEdge, 0xFF, bits.row8High);
+            PutLineBits(columnLanes.words[8], j, 0, kFormatLineLow, bits.column8Low);
+            PutLineBits(columnLanes.words[8], j, farEdge, 0xFE, bits.column8High);
+        }
         uint32_t words[kPenaltyLanes];
         for (int32_t j = 0; j < kPenaltyLanes; ++j) words[j] = FormatWord(level, first + j);
         for (int32_t k = 0; k < kFormatBits; ++k) {
@@ -210,14 +261,27 @@ struct MaskTrials {
             for (int32_t j = 0; j < kPenaltyLanes; ++j) dark[j] = 0 - uint64_t{(words[j] >> (kFormatBits - 1 - k)) & 1};
             for (const auto& copy : formatBits) {
                 const FormatBit& cell = copy[k];
-                uint64_t* row = rowLanes.words[cell.row][cell.column >> 6];
-                uint64_t* column = columnLanes.words[cell.column][cell.row >> 6];
-                for (int32_t j = 0; j < kPenaltyLanes; ++j) {
-                    row[j] = (row[j] & ~cell.rowBit) | (cell.rowBit & dark[j]);
-                    column[j] = (column[j] & ~cell.columnBit) | (cell.columnBit & dark[j]);
+                if (cell.row != 8) {
+                    uint64_t* row = rowLanes.words[cell.row][cell.column >> 6];
+                    for (int32_t j = 0; j < kPenaltyLanes; ++j)
+                        row[j] = (row[j] & ~cell.rowBit) | (cell.rowBit & dark[j]);
+                }
+                if (cell.column != 8) {
+                    uint64_t* column = columnLanes.words[cell.column][cell.row >> 6];
+                    for (int32_t j = 0; j < kPenaltyLanes; ++j)
+                        column[j] = (column[j] & ~cell.columnBit) | (cell.columnBit & dark[j]);
                 }
             }
         }
+    }
+
+    // The cells of cells (bit 0 at cell at of the line) in lane j set to
+    // bits; eight cells at the far edge may run into the next word.
+    static void PutLineBits(uint64_t (*line)[kPenaltyLanes], int32_t j, int32_t at, uint64_t cells, uint64_t bits) {
+        int32_t w = at >> 6, shift = at & 63;
+        line[w][j] = (line[w][j] & ~(cells << shift)) | (bits << shift);
+        if (shift > 64 - 8)
+            line[w + 1][j] = (line[w + 1][j] & ~(cells >> (64 - shift))) | (bits >> (64 - shift));
     }
 
     // The trials four at a time, each in a lane of its own.

@@ -150,6 +150,7 @@ class Symbol:
     def to_bmp(self, scale: int = 1, margin: int = 0) -> bytes:
         """The 1-bit BMP file the library writes: scale 1 and margin 0 give
         exactly the bitmap of the old encoding functions at Scale=1."""
+        render.check_scale_and_margin(scale, margin)
         data = ctypes.c_void_p()
         length = ctypes.c_size_t()
         status = _native.lib.palvix_symbol_bmp(self._handle, scale, margin, ctypes.byref(data),

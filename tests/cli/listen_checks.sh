@@ -210,4 +210,25 @@ ports extra|2|unexpected argument 'extra'
 listen --port /dev/$(printf 'p%.0s' {1..255})|2|the port name is too long: 260 characters, the most is 259
 listen --port $device --out|2|option '--out' needs a value
 TABLE
+# Without --reconnect no scan can come once the device is gone: listen says
+# so and ends with status 1, the part of a scan in hand still printed. A new
+# line, holding nothing that the checks above left unread.
+stop_scanner_line "$work/port"
+start_scanner_line "$work/port" "$work/scanner"
+device=$(readlink -f port)
+: >stdout.txt
+"$palvix" listen --port "$device" --terminator CR --out out >stdout.txt 2>stderr.txt &
+listen_pid=$!
+waits_for stderr.txt "listening on $device" || fail "listen did not start: $(cat stderr.txt)"
+printf 'half' >scanner
+stop_scanner_line "$work/port"
+waits_for stderr.txt "lost $device" || fail "the line's end was not said: $(cat stderr.txt)"
+for _ in $(seq 200); do kill -0 "$listen_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$listen_pid" 2>/dev/null && fail "listen went on without its device"
+status=0
+wait "$listen_pid" || status=$?
+listen_pid=
+[ "$status" = 1 ] || fail "device gone: exit status $status"
+[ "$(cat stdout.txt)" = "scan 1: 4 bytes (text 4, image 0, other 0)" ] || fail "printed: $(cat stdout.txt)"
+
 echo "listen checks passed"

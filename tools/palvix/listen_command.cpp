@@ -10,6 +10,7 @@
 #else
 #include <csignal>
 #include <pthread.h>
+#include <unistd.h>
 #endif
 
 #include "command_arguments.h"
@@ -109,8 +110,12 @@ bool ParseListenOptions(const std::vector<std::string>& arguments, ListenOptions
 struct Listening {
     std::string folder;  // with its separator
     std::string port;
+    bool reconnects = false;
     std::atomic<bool> partFileFailed{false};
+    std::atomic<bool> lineLost{false};  // for good: without --reconnect no scan can come
 };
+
+void StopListening();
 
 void PrintScan(const PalvixReaderEvent& event, Listening& listening) {
     std::size_t text = event.parts[0].length, image = event.parts[1].length, other = event.parts[2].length;
@@ -136,6 +141,10 @@ void PALVIX_CALL OnEvent(const PalvixReaderEvent* event, void* user) {
             std::fprintf(stderr, "palvix: lost %s%s%s\n", listening.port.c_str(),
                          event->system_error != 0 ? ": " : " (it hung up)",
                          event->system_error != 0 ? DescribeSystemError(event->system_error).c_str() : "");
+            if (!listening.reconnects) {
+                listening.lineLost = true;
+                StopListening();
+            }
             break;
         case PALVIX_EVENT_BACK: std::fprintf(stderr, "palvix: %s is back\n", listening.port.c_str()); break;
         default: break;
@@ -158,6 +167,8 @@ void PrepareForStop() {
 }
 
 void WaitForStop() { WaitForSingleObject(stopEvent, INFINITE); }
+
+void StopListening() { SetEvent(stopEvent); }
 
 #else
 
@@ -182,6 +193,9 @@ void WaitForStop() {
     sigwait(&signals, &received);
 }
 
+// From the reader's thread: the signal stays pending until sigwait takes it.
+void StopListening() { kill(getpid(), SIGTERM); }
+
 #endif
 
 }  // namespace
@@ -196,6 +210,7 @@ int RunListen(const std::vector<std::string>& arguments) {
     static Listening listening;
     listening.folder = FolderPrefix(options.folder.empty() ? "." : options.folder);
     listening.port = options.port;
+    listening.reconnects = options.reader.reconnect != 0;
     options.reader.part_folder = listening.folder.c_str();
     PrepareForStop();
     PalvixReader* reader = OpenLine(options.port, options.reader, OnEvent, &listening, &error);
@@ -205,5 +220,5 @@ int RunListen(const std::vector<std::string>& arguments) {
     WaitForStop();
     // The frame in hand is still delivered, and printed, before this returns.
     palvix_reader_close(reader);
-    return listening.partFileFailed ? 1 : 0;
+    return listening.partFileFailed || listening.lineLost ? 1 : 0;
 }

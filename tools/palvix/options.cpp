@@ -133,8 +133,9 @@ const char kUsage[] =
     "  --reconnect         listen: when the device goes away, say so, open it again\n"
     "                      by its name once a second, and go on\n"
     "  listen prints \"scan N: B bytes (text T, image I, other O)\" for each scan and\n"
-    "  runs until interrupted (Ctrl-C or SIGTERM): the scan in hand is still\n"
-    "  printed; exits 0, or 1 when a part file could not be written (said why).\n"
+    "  runs until interrupted (Ctrl-C or SIGTERM), or without --reconnect until the\n"
+    "  device goes away: the scan in hand is still printed; exits 0, or 1 when a\n"
+    "  part file could not be written (said why) or the device went away.\n"
     "\n"
     "Prints the path of the file written. Exit status: 0 done, 1 failed, 2 usage.\n";
 

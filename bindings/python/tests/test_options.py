@@ -97,6 +97,11 @@ def test_smallest_segmentation_is_never_larger():
     (b"abc", {"version": (5, 2)}, palvix.BadOption),
     (b"abc", {"kind": "hexagonal"}, palvix.BadArgument),
     (b"abc", {"eci": "latin"}, palvix.BadArgument),
+    # Past 32 bits, which ctypes would wrap into a number the library takes.
+    (b"abc", {"mask": 2**32 - 1}, palvix.BadOption),
+    (b"abc", {"version": 2**32 + 1}, palvix.BadOption),
+    (b"abc", {"version": (1, 2**32 + 2)}, palvix.BadOption),
+    (b"abc", {"eci": 2**32 + 26}, palvix.BadOption),
 ])
 def test_options_that_cannot_be_met_name_the_reason(data, options, error):
     with pytest.raises(error):

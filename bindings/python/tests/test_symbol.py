@@ -97,6 +97,25 @@ def test_failures_are_exceptions_with_the_reason(data, level, error):
         palvix.encode(data, level)
 
 
+# Each drawing refuses at once a scale or margin the library cannot take
+# (ctypes would wrap one past 32 bits into a small one) or an image past 2 GB
+# (which would otherwise be drawn pixel by pixel until the memory ran out).
+@pytest.mark.parametrize("draw", [
+    lambda symbol: symbol.to_bmp(scale=2**32 + 1),
+    lambda symbol: symbol.to_bmp(scale=-2**32 + 2),
+    lambda symbol: symbol.to_bmp(margin=2**32),
+    lambda symbol: symbol.to_png(scale=10**12),
+    lambda symbol: symbol.to_png(scale=1, margin=2**31),
+    lambda symbol: symbol.to_png(scale=200000, margin=0),
+    lambda symbol: symbol.to_svg(scale=2**31),
+    lambda symbol: symbol.to_text(margin=-1),
+    lambda symbol: symbol.to_text(margin=10**6),
+])
+def test_drawings_refuse_what_they_cannot_draw(draw):
+    with pytest.raises(ValueError):
+        draw(palvix.encode("HELLO", "M"))
+
+
 def test_encode_refuses_what_is_not_bytes_or_text():
     with pytest.raises(TypeError):
         palvix.encode(12345)

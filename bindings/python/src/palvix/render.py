@@ -9,6 +9,24 @@ from typing import Sequence
 
 Rows = Sequence[bytes]
 
+# The library takes scale and margin as 32-bit ints (ctypes would wrap a
+# larger one silently), and its BMP stops at the header's 2 GB; the drawings
+# here stop there too, so that a mistyped scale fails at once instead of
+# filling the memory.
+_MOST_INT32 = 2**31 - 1
+_MOST_IMAGE_BYTES = 2**31 - 1
+
+
+def check_scale_and_margin(scale: int, margin: int) -> None:
+    """ValueError unless 1 <= scale and 0 <= margin, both 32-bit ints."""
+    if not (1 <= scale <= _MOST_INT32 and 0 <= margin <= _MOST_INT32):
+        raise ValueError("scale must be 1 or more and margin 0 or more (both below 2**31)")
+
+
+def _check_image_bytes(image_bytes: int, what: str) -> None:
+    if image_bytes > _MOST_IMAGE_BYTES:
+        raise ValueError(f"{what} would take {image_bytes} bytes, more than 2 GB")
+
 
 def _with_margin(rows: Rows, margin: int) -> list[bytes]:
     width = len(rows[0]) + 2 * margin if rows else 2 * margin
@@ -24,10 +42,11 @@ def _png_chunk(kind: bytes, data: bytes) -> bytes:
 
 def png(rows: Rows, scale: int, margin: int) -> bytes:
     """A 1-bit greyscale PNG (bit 1 light), each module scale x scale pixels."""
-    if scale < 1 or margin < 0:
-        raise ValueError("scale must be 1 or more and margin 0 or more")
+    check_scale_and_margin(scale, margin)
+    pixels_wide = (len(rows[0]) + 2 * margin) * scale
+    pixels_high = (len(rows) + 2 * margin) * scale
+    _check_image_bytes(pixels_high * (1 + (pixels_wide + 7) // 8), "the PNG")
     framed = _with_margin(rows, margin)
-    pixels_wide = len(framed[0]) * scale
     lines = []
     for row in framed:
         bits = 0
@@ -44,8 +63,7 @@ def png(rows: Rows, scale: int, margin: int) -> bytes:
 
 def svg(rows: Rows, scale: int, margin: int, dark: str = "#000000", light: str = "#ffffff") -> str:
     """An SVG of one path: each horizontal run of dark modules a rectangle."""
-    if scale < 1 or margin < 0:
-        raise ValueError("scale must be 1 or more and margin 0 or more")
+    check_scale_and_margin(scale, margin)
     height = len(rows)
     width = len(rows[0]) if rows else 0
     runs = []
@@ -74,6 +92,9 @@ def text(rows: Rows, margin: int, invert: bool = False) -> str:
     """Two module rows per line in half blocks. As qrencode's UTF8 type, the
     light modules are drawn, for light text on a dark terminal; with invert
     the dark ones are, for dark text on a light page."""
+    check_scale_and_margin(1, margin)
+    wide, high = len(rows[0]) + 2 * margin, len(rows) + 2 * margin
+    _check_image_bytes((wide + 1) * (high + 1) // 2, "the text")
     framed = _with_margin(rows, margin)
     if len(framed) % 2:
         framed.append(bytes(len(framed[0])))

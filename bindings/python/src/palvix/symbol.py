@@ -6,7 +6,7 @@ import struct
 from typing import Iterator, List, Optional, Sequence, Tuple, Union
 
 from . import _native, render
-from .errors import BadArgument, check
+from .errors import BadArgument, BadOption, check
 
 _LEVELS = ("L", "M", "Q", "H")
 _KIND_NAMES = {0: "qr", 1: "micro", 2: "rmqr"}
@@ -150,6 +150,7 @@ class Symbol:
     def to_bmp(self, scale: int = 1, margin: int = 0) -> bytes:
         """The 1-bit BMP file the library writes: scale 1 and margin 0 give
         exactly the bitmap of the old encoding functions at Scale=1."""
+        render.check_scale_and_margin(scale, margin)
         data = ctypes.c_void_p()
         length = ctypes.c_size_t()
         status = _native.lib.palvix_symbol_bmp(self._handle, scale, margin, ctypes.byref(data),
@@ -207,6 +208,17 @@ def _as_bytes(data: Union[bytes, bytearray, memoryview, str]) -> bytes:
     raise TypeError(f"encode takes bytes or str, not {type(data).__name__}")
 
 
+def _refuse_past_int32(**numbers) -> None:
+    """The options' fields are 32-bit ints, and ctypes wraps a larger number
+    silently into one the library takes (mask 2**32 - 1 became -1, its own
+    choice): such a number is refused here instead."""
+    for name, number in numbers.items():
+        values = number if isinstance(number, (tuple, list)) else (number,)
+        for value in values:
+            if isinstance(value, int) and not -2**31 <= value < 2**31:
+                raise BadOption(f"{name} {number!r}: out of range")
+
+
 def _options(data, level: str, kind: str, segmentation: Optional[str], eci, kanji, version, mask, boost: bool,
              gs1: bool, application_indicator, rmqr_size) -> Optional[_native.Options]:
     """The options structure for the arguments, or None when they are all
@@ -220,6 +232,8 @@ def _options(data, level: str, kind: str, segmentation: Optional[str], eci, kanj
              or rmqr_size is not None)
     if not asked:
         return None
+    _refuse_past_int32(eci=eci, version=version, mask=mask, application_indicator=application_indicator,
+                       rmqr_size=rmqr_size)
     options = _native.Options()
     check(_native.lib.palvix_options_init(ctypes.byref(options), ctypes.sizeof(options)), "options")
     options.level = level.encode("ascii")

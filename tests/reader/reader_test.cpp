@@ -2,14 +2,16 @@
 // window (a handler on Linux) is told, and the part files hold the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "error_boxes.h"
@@ -493,9 +495,21 @@ TEST_F(ReaderTest, FolderSwitchedUnderTrafficIsNeverSeenHalfReplaced) {
     done = true;
     switcher.join();
     host.Run([&] { reader.InitRead(nullptr, a.c_str()); });
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(parent.Folder()))
-        entries.push_back(entry.path().lexically_relative(parent.Folder()).generic_string());
+    // A part file is written beside its name and renamed over it: the last
+    // frame's new file may still be on its way (flushed to the disk first),
+    // but must be gone soon after.
+    auto list = [&] {
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(parent.Folder()))
+            entries.push_back(entry.path().lexically_relative(parent.Folder()).generic_string());
+        return entries;
+    };
+    auto isNewFile = [](const std::string& entry) { return entry.find("/.palvix-") != std::string::npos; };
+    std::vector<std::string> entries = list();
+    for (int wait = 0; wait < 500 && std::any_of(entries.begin(), entries.end(), isNewFile); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        entries = list();
+    }
     std::sort(entries.begin(), entries.end());
     for (const std::string& entry : entries)
         EXPECT_TRUE(entry == "a" || entry == "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb" ||

@@ -1,6 +1,7 @@
 #include "file_access.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,7 @@ void UseBinaryMode(std::FILE* file) {
 // A name for the new file beside path, in path's folder, that no other
 // writer picks: this process's id and a count.
 std::string TemporaryBeside(const std::string& path, unsigned attempt) {
-    static unsigned made = 0;
+    static std::atomic<unsigned> made{0};  // batch writes from several threads
 #ifdef _WIN32
     std::size_t slash = path.find_last_of("/\\");
     unsigned long process = GetCurrentProcessId();
@@ -70,7 +71,7 @@ std::string TemporaryBeside(const std::string& path, unsigned attempt) {
     unsigned long process = static_cast<unsigned long>(getpid());
 #endif
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    return folder + ".palvix-" + std::to_string(process) + "-" + std::to_string(made++ + attempt) + ".tmp";
+    return folder + ".palvix-" + std::to_string(process) + "-" + std::to_string(made.fetch_add(1) + attempt) + ".tmp";
 }
 
 constexpr unsigned kNameAttempts = 16;

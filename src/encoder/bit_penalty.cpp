@@ -663,7 +663,9 @@ private:
 // The set bits of each byte of every lane, in that byte.
 template <bool kAvx2>
 inline Lanes ByteCounts(Lanes x) {
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+    // Clang refuses a vector returned across the AVX2 boundary here; its
+    // builds (the fuzz targets) take the portable count, which is the same.
     if constexpr (kAvx2) return ByteCountsByTable(x);
 #endif
     x = x - ((x >> 1) & Splat(0x5555555555555555));
@@ -674,7 +676,9 @@ inline Lanes ByteCounts(Lanes x) {
 // The sum of the bytes of each lane, when it is below 256.
 template <bool kAvx2>
 inline Lanes SumBytes(Lanes x) {
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+    // Clang refuses a vector returned across the AVX2 boundary here; its
+    // builds (the fuzz targets) take the portable count, which is the same.
     if constexpr (kAvx2) return SumBytesBySad(x);
 #endif
     x += x >> 8;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "boundary/payload.h"
+#include "shared/payload.h"
 #include "fuzz_support.h"
 #include "reader/frame_layout.h"
 #include "reader/scan_reader.h"

@@ -37,7 +37,9 @@ EncodeStatus WriteInPieces(const ModuleMatrix& matrix, int32_t scale, const Bitm
 }  // namespace
 
 // The memory is had before the path is touched, so that a bad scale or a
-// shortage of memory leaves any file there as it was.
+// shortage of memory leaves any file there as it was. The bitmap, in one
+// write or in pieces, is left to the system to flush: the next call makes it
+// again, and waiting for the disk would cost far more than the encode.
 EncodeStatus WriteBitmapFile(const ModuleMatrix& matrix, int32_t scale, const char* path, std::size_t oneWriteLimit) {
     BitmapLayout layout;
     if (!PlanBitmap(matrix.side, scale, &layout)) return EncodeStatus::kBadScale;
@@ -46,6 +48,6 @@ EncodeStatus WriteBitmapFile(const ModuleMatrix& matrix, int32_t scale, const ch
     BitmapBytes bitmap;
     EncodeStatus rendered = RenderBitmap(matrix, scale, &bitmap);
     if (rendered != EncodeStatus::kEncoded) return rendered;
-    return platform::ReplaceFileContents(path, bitmap.bytes.get(), bitmap.size) ? EncodeStatus::kEncoded
-                                                                                : EncodeStatus::kCannotWrite;
+    bool written = platform::ReplaceFileContents(path, bitmap.bytes.get(), bitmap.size, platform::Flushing::kBySystem);
+    return written ? EncodeStatus::kEncoded : EncodeStatus::kCannotWrite;
 }

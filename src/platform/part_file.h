@@ -67,12 +67,25 @@ private:
     char temporary_[kPathCapacity] = {};
 };
 
+// When the bytes of a replaced file must be on the disk: before the rename
+// for the part files, which a crash must leave old or new, never empty; when
+// the system writes them back for the bitmap, made again by the next call,
+// where the flush would cost the caller far more than the encode (about a
+// millisecond on an ordinary disk).
+enum class Flushing { kBeforeRename, kBySystem };
+
 // Replaces the contents of the file at path with the count bytes at bytes
-// (none: an empty file), creating it if needed, as above, flushed to the disk
-// before it takes the name: a crash finds the old file or the new one, each
-// whole (the rename itself may still be lost, leaving the old one). False
-// when the file cannot be created or not all bytes were written: the old
-// file is then left as it was.
-bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count);
+// (none: an empty file), creating it if needed, as above; flushed first when
+// asked (a crash then finds the old file or the new one, each whole; the
+// rename itself may still be lost, leaving the old one). False when the file
+// cannot be created or not all bytes were written: the old file is then left
+// as it was.
+inline bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count, Flushing flushing) {
+    ReplacementFile file;
+    if (!file.Begin(path)) return false;
+    if (count > 0 && !file.Write(bytes, count)) return false;
+    if (count > 0 && flushing == Flushing::kBeforeRename && !file.Flush()) return false;
+    return file.Commit();
+}
 
 }  // namespace platform

@@ -378,7 +378,8 @@ bool ScanReader::SplitFrame(const uint8_t* frame, uint32_t length, bool cutShort
     for (const auto& part : parts) {
         char path[kPathFieldSize];
         allWritten = JoinToField(path, folder, part.name) &&
-                     platform::ReplaceFileContents(path, frame + part.span.offset, part.span.length) &&
+                     platform::ReplaceFileContents(path, frame + part.span.offset, part.span.length,
+                                                 platform::Flushing::kBeforeRename) &&
                      allWritten;
     }
     return allWritten;

@@ -221,7 +221,8 @@ void ScannerSession::WriteParts(PalvixReaderEvent& event) {
         PalvixScanPart& scanPart = event.parts[part];
         std::string path = folder + kPartFileNames[part];
         bool written = platform::ReplaceFileContents(path.c_str(), scanPart.bytes,
-                                                     static_cast<uint32_t>(scanPart.length));
+                                                     static_cast<uint32_t>(scanPart.length),
+                                                     platform::Flushing::kBeforeRename);
         scanPart.file = written ? PALVIX_PART_FILE_WRITTEN : PALVIX_PART_FILE_FAILED;
         scanPart.file_error = written ? 0 : platform::LastSystemError();
     }

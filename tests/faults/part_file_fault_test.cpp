@@ -40,7 +40,7 @@ const std::string kNewBytes = "the new scan";
 
 bool Replace(const std::string& path, const std::string& bytes = kNewBytes) {
     return platform::ReplaceFileContents(path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                                         static_cast<uint32_t>(bytes.size()));
+                                         static_cast<uint32_t>(bytes.size()), platform::Flushing::kBeforeRename);
 }
 
 // The names in folder other than those given.

@@ -156,11 +156,4 @@ void ReplacementFile::Abandon() {
     mode_ = Mode::kIdle;
 }
 
-bool ReplaceFileContents(const char* path, const uint8_t* bytes, uint32_t count) {
-    ReplacementFile file;
-    if (!file.Begin(path)) return false;
-    if (count > 0 && !(file.Write(bytes, count) && file.Flush())) return false;
-    return file.Commit();
-}
-
 }  // namespace platform

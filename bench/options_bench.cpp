@@ -114,41 +114,50 @@ void QrencodeBench(benchmark::State& state, const KindInput* input, bool micro) 
 
 // ---- the file -------------------------------------------------------------------
 
-const char* const kBitmapPath = "/dev/shm/palvix-options-bench.bmp";
-const char* const kBesidePath = "/dev/shm/.palvix-options-bench.tmp";
+// The same bitmap in memory (tmpfs) and on the disk that holds /var/tmp,
+// where a flush or a rename costs what it costs a user.
+struct FilePlace {
+    const char* name;
+    const char* bitmap;
+    const char* beside;
+};
+const FilePlace kFilePlaces[] = {
+    {"tmpfs", "/dev/shm/palvix-options-bench.bmp", "/dev/shm/.palvix-options-bench.tmp"},
+    {"disk", "/var/tmp/palvix-options-bench.bmp", "/var/tmp/.palvix-options-bench.tmp"},
+};
 
 std::string FileBytes(const char* path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void EnQrTextBench(benchmark::State& state) {
+void EnQrTextBench(benchmark::State& state, const FilePlace* place) {
     for (auto _ : state) {
-        PalvixString result = EnQrText("HELLO WORLD", kBitmapPath);
+        PalvixString result = EnQrText("HELLO WORLD", place->bitmap);
         benchmark::DoNotOptimize(result);
         PalvixFreeString(result);
     }
 }
 
 // The bytes of EnQrText's file, written over the old file in place.
-void InPlaceBench(benchmark::State& state) {
-    PalvixFreeString(EnQrText("HELLO WORLD", kBitmapPath));
-    std::string bitmap = FileBytes(kBitmapPath);
+void InPlaceBench(benchmark::State& state, const FilePlace* place) {
+    PalvixFreeString(EnQrText("HELLO WORLD", place->bitmap));
+    std::string bitmap = FileBytes(place->bitmap);
     for (auto _ : state) {
-        int file = open(kBitmapPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int file = open(place->bitmap, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool written = file >= 0 && write(file, bitmap.data(), bitmap.size()) == static_cast<ssize_t>(bitmap.size());
         if (file < 0 || close(file) != 0 || !written) state.SkipWithError("write failed");
     }
 }
 
 // The same bytes as a new file beside the old one, renamed over it.
-void BesideBench(benchmark::State& state) {
-    PalvixFreeString(EnQrText("HELLO WORLD", kBitmapPath));
-    std::string bitmap = FileBytes(kBitmapPath);
+void BesideBench(benchmark::State& state, const FilePlace* place) {
+    PalvixFreeString(EnQrText("HELLO WORLD", place->bitmap));
+    std::string bitmap = FileBytes(place->bitmap);
     for (auto _ : state) {
-        int file = open(kBesidePath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int file = open(place->beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         bool written = file >= 0 && write(file, bitmap.data(), bitmap.size()) == static_cast<ssize_t>(bitmap.size());
-        if (file < 0 || close(file) != 0 || !written || rename(kBesidePath, kBitmapPath) != 0)
+        if (file < 0 || close(file) != 0 || !written || rename(place->beside, place->bitmap) != 0)
             state.SkipWithError("write failed");
     }
 }
@@ -184,12 +193,16 @@ void PrintTable(const MedianCollector& medians, const char* job, const std::vect
 
 void PrintFileTable(const MedianCollector& medians) {
     const char* columns[] = {"EnQrText", "in place", "beside, renamed"};
-    std::printf("\nfile on tmpfs, HELLO WORLD M (version 1): median us (ratio to EnQrText)\n");
+    std::printf("\nfile, HELLO WORLD M (version 1): median us (ratio to EnQrText)\n| %-20s", "folder");
     for (const char* column : columns) std::printf(" | %-22s", column);
     std::printf(" |\n");
-    const Median* first = medians.Find(std::string("file/") + columns[0]);
-    for (const char* column : columns) PrintCell(medians.Find(std::string("file/") + column), first, false);
-    std::printf(" |\n");
+    for (const FilePlace& place : kFilePlaces) {
+        std::string prefix = std::string("file/") + place.name + "/";
+        const Median* first = medians.Find(prefix + columns[0]);
+        std::printf("| %-20s", place.name);
+        for (const char* column : columns) PrintCell(medians.Find(prefix + column), first, false);
+        std::printf(" |\n");
+    }
 }
 
 void RegisterAll() {
@@ -210,9 +223,12 @@ void RegisterAll() {
     for (const KindInput& input : RmqrInputs())
         benchmark::RegisterBenchmark(("rmqr/" + input.name + "/palvix").c_str(), PalvixBench, &input,
                                      PALVIX_KIND_RMQR, PALVIX_SEGMENTATION_COMPATIBLE);
-    benchmark::RegisterBenchmark("file/EnQrText", EnQrTextBench);
-    benchmark::RegisterBenchmark("file/in place", InPlaceBench);
-    benchmark::RegisterBenchmark("file/beside, renamed", BesideBench);
+    for (const FilePlace& place : kFilePlaces) {
+        std::string prefix = std::string("file/") + place.name + "/";
+        benchmark::RegisterBenchmark((prefix + "EnQrText").c_str(), EnQrTextBench, &place);
+        benchmark::RegisterBenchmark((prefix + "in place").c_str(), InPlaceBench, &place);
+        benchmark::RegisterBenchmark((prefix + "beside, renamed").c_str(), BesideBench, &place);
+    }
 }
 
 void PrintTables(const MedianCollector& medians) {
@@ -226,5 +242,5 @@ void PrintTables(const MedianCollector& medians) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunAndTabulate(argc, argv, RegisterAll, PrintTables, {kBitmapPath});
+    return RunAndTabulate(argc, argv, RegisterAll, PrintTables, {kFilePlaces[0].bitmap, kFilePlaces[1].bitmap});
 }

@@ -121,10 +121,26 @@ std::unique_ptr<PalvixSymbol> SymbolOfQr(QrSymbol qr) {
     symbol->versionName = std::to_string(qr.version);
     symbol->level = LetterOfLevel(qr.level);
     symbol->mask = qr.mask;
-    symbol->segments = qr.segments;
+    symbol->segments = std::move(qr.segments);
     symbol->sequence = qr.sequence;
     symbol->qr = std::move(qr);
     return symbol;
+}
+
+// The one symbol most calls make, encoded with no list around it.
+PalvixStatus EncodeQrOne(const uint8_t* data, size_t length, const PalvixOptions* given, PalvixSymbol** made) {
+    SymbolOptions options;
+    PalvixStatus checked = TranslateOptions(given, &options);
+    if (checked != PALVIX_OK) return checked;
+    if (length == 0) return PALVIX_EMPTY;
+    if (data == nullptr) return PALVIX_BAD_ARGUMENT;
+    QrSymbol qr;
+    EncodeStatus status = EncodeWholeQrSymbol(data, length, options, &qr);
+    if (status != EncodeStatus::kEncoded) return StatusOf(status);
+    std::unique_ptr<PalvixSymbol> symbol = SymbolOfQr(std::move(qr));
+    if (!symbol) return PALVIX_NO_MEMORY;
+    *made = symbol.release();
+    return PALVIX_OK;
 }
 
 PalvixStatus EncodeQrList(const uint8_t* data, size_t length, const PalvixOptions* given,
@@ -273,11 +289,14 @@ PalvixStatus EncodeKindSymbol(const uint8_t* data, size_t length, const PalvixOp
     return PALVIX_OK;
 }
 
+bool IsQrKind(const PalvixOptions* given) {
+    return given == nullptr || given->size < PALVIX_OPTIONS_SIZE_1 ||
+           (given->kind != PALVIX_KIND_MICRO_QR && given->kind != PALVIX_KIND_RMQR);
+}
+
 PalvixStatus EncodeList(const void* data, size_t length, const PalvixOptions* given,
                         std::vector<std::unique_ptr<PalvixSymbol>>* made) {
-    if (given == nullptr || given->size < PALVIX_OPTIONS_SIZE_1 ||
-        (given->kind != PALVIX_KIND_MICRO_QR && given->kind != PALVIX_KIND_RMQR))
-        return EncodeQrList(static_cast<const uint8_t*>(data), length, given, made);
+    if (IsQrKind(given)) return EncodeQrList(static_cast<const uint8_t*>(data), length, given, made);
     return EncodeKindSymbol(static_cast<const uint8_t*>(data), length, *given, made);
 }
 
@@ -286,6 +305,7 @@ PalvixStatus EncodeOne(const void* data, size_t length, const PalvixOptions* opt
     *symbol = nullptr;
     if (options != nullptr && options->size >= PALVIX_OPTIONS_SIZE_1 && options->structured_append != 0)
         return PALVIX_BAD_OPTION;
+    if (IsQrKind(options)) return EncodeQrOne(static_cast<const uint8_t*>(data), length, options, symbol);
     std::vector<std::unique_ptr<PalvixSymbol>> made;
     PalvixStatus status = EncodeList(data, length, options, &made);
     if (status == PALVIX_OK) *symbol = made.front().release();

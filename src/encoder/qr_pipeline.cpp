@@ -15,7 +15,7 @@ namespace {
 // and level.
 struct BlockCodewords {
     RsBlock blocks[kMaxRsBlocks] = {};
-    uint8_t ecc[kMaxEccCodewords] = {};
+    uint8_t ecc[kMaxEccCodewords];  // written by ComputeEcc as far as the blocks reach
 };
 
 BlockCodewords ErrorCorrection(const DataCodewords& data) {
@@ -105,26 +105,33 @@ VersionChoice ChooseVersion(const uint8_t* input, int32_t length, const SymbolOp
         return choice;
     }
     CharacterRules rules = RulesOf(options);
-    // One plan for all three groups unless the segments depend on the group.
+    // One plan for all three groups unless the segments depend on the group;
+    // a group's bits are counted when a version of it is first tried, so a
+    // small symbol counts them once.
     int32_t planCount = SegmentsDependOnGroup(options) ? 3 : 1;
     SegmentPlan plans[3];
     int32_t bits[3];
-    for (int32_t group = 0; group < 3; ++group) {
-        if (group < planCount) {
-            plans[group].headers = headers;
-            plans[group].segments = SegmentsAt(input, length, options, group);
+    int32_t groupsCounted = 0;
+    auto bitsAt = [&](int32_t group) {
+        for (; groupsCounted <= group; ++groupsCounted) {
+            if (groupsCounted < planCount) {
+                plans[groupsCounted].headers = headers;
+                plans[groupsCounted].segments = SegmentsAt(input, length, options, groupsCounted);
+            }
+            bits[groupsCounted] =
+                PlanBits(plans[std::min(groupsCounted, planCount - 1)], input, rules, groupsCounted);
         }
-        bits[group] = PlanBits(plans[std::min(group, planCount - 1)], input, rules, group);
-    }
+        return bits[group];
+    };
     bool fitsAbove = false;
     for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
         int32_t group = VersionGroup(version);
-        if (!Holds(version, options.level, bits[group])) continue;
+        if (!Holds(version, options.level, bitsAt(group))) continue;
         if (version < options.lowestVersion) {
             // the lowest version of the range holds what a smaller one holds
             version = options.lowestVersion;
             group = VersionGroup(version);
-            if (!Holds(version, options.level, bits[group])) continue;
+            if (!Holds(version, options.level, bitsAt(group))) continue;
         }
         if (version > options.highestVersion) {
             fitsAbove = true;
@@ -261,14 +268,33 @@ EncodeStatus EncodeSequence(const uint8_t* input, int32_t count, const SymbolOpt
 
 }  // namespace
 
-EncodeStatus EncodeQrSymbols(const uint8_t* input, size_t length, const SymbolOptions& options,
-                             std::vector<QrSymbol>* symbols) {
-    symbols->clear();
+namespace {
+
+// What every call checks before it encodes: the options, and an input that
+// is neither empty nor longer than the symbols asked for could hold.
+EncodeStatus CheckRequest(size_t length, const SymbolOptions& options) {
     EncodeStatus status = CheckOptions(options);
     if (status != EncodeStatus::kEncoded) return status;
     if (length == 0) return EncodeStatus::kEmptyInput;
     size_t most = options.structuredAppend ? size_t{kMaxSequenceSymbols} * kMaxInputBytes : kMaxInputBytes;
-    if (length > most) return EncodeStatus::kTooLong;
+    return length > most ? EncodeStatus::kTooLong : EncodeStatus::kEncoded;
+}
+
+}  // namespace
+
+EncodeStatus EncodeWholeQrSymbol(const uint8_t* input, size_t length, const SymbolOptions& options,
+                                 QrSymbol* symbol) {
+    if (options.structuredAppend) return EncodeStatus::kBadOption;
+    EncodeStatus status = CheckRequest(length, options);
+    if (status != EncodeStatus::kEncoded) return status;
+    return EncodeQrSymbol(input, static_cast<int32_t>(length), options, SequenceHeader{}, symbol);
+}
+
+EncodeStatus EncodeQrSymbols(const uint8_t* input, size_t length, const SymbolOptions& options,
+                             std::vector<QrSymbol>* symbols) {
+    symbols->clear();
+    EncodeStatus status = CheckRequest(length, options);
+    if (status != EncodeStatus::kEncoded) return status;
     int32_t count = static_cast<int32_t>(length);
     if (!options.structuredAppend) {
         symbols->resize(1);

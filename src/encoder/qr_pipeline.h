@@ -58,6 +58,11 @@ int32_t BoostedLevel(int32_t version, int32_t bits, int32_t level);
 EncodeStatus EncodeQrSymbol(const uint8_t* input, int32_t length, const SymbolOptions& options,
                             const SequenceHeader& sequence, QrSymbol* symbol);
 
+// The one symbol of the whole input, for options without structured append
+// (kBadOption with it), with the same checks as EncodeQrSymbols.
+EncodeStatus EncodeWholeQrSymbol(const uint8_t* input, size_t length, const SymbolOptions& options,
+                                 QrSymbol* symbol);
+
 // The symbols of the input: one, or with structured append as many as the
 // highest version of the range needs, up to 16 (kTooLong beyond).
 EncodeStatus EncodeQrSymbols(const uint8_t* input, size_t length, const SymbolOptions& options,

@@ -111,7 +111,24 @@ void ThreadsBench(benchmark::State& state, const BenchInput* input) {
     state.SetItemsProcessed(state.iterations());
 }
 
-const char* const kThreadInputs[] = {"HELLO WORLD M", "500 mixed M", "2953 bytes L"};
+// The same loop with a few microseconds of pure arithmetic (no memory, no
+// call into the library) in place of the encode: how much eight threads
+// gain on this machine at this moment, the ceiling for the rows above it.
+void ComputeOnlyBench(benchmark::State& state) {
+    uint64_t x = 88172645463325252u + static_cast<uint64_t>(state.thread_index());
+    for (auto _ : state) {
+        for (int i = 0; i < 3000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+        }
+        benchmark::DoNotOptimize(x);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+const char* const kComputeOnly = "compute only";
+const char* const kThreadInputs[] = {"HELLO WORLD M", "500 mixed M", "2953 bytes L", kComputeOnly};
 constexpr int kManyThreads = 8;
 
 // ---- the table -------------------------------------------------------------
@@ -167,7 +184,7 @@ void PrintFileTable(const MedianCollector& medians) {
 }
 
 void PrintThreadTable(const MedianCollector& medians) {
-    std::printf("\nthreads: median encodes per second, all threads together\n");
+    std::printf("\nthreads: median encodes (or compute loops) per second, all threads together\n");
     std::printf("| %-14s | %-14s | %-14s | %-8s |\n", "input", "1 thread", "8 threads", "ratio");
     for (const char* name : kThreadInputs) {
         const Median* one = medians.Find(std::string("threads/") + name + "/1");
@@ -197,12 +214,13 @@ void RegisterAll() {
                                      &Encoders()[1], input);
     }
     for (const char* name : kThreadInputs)
-        for (int threads : {1, kManyThreads})
-            benchmark::RegisterBenchmark(
-                (std::string("threads/") + name + "/" + std::to_string(threads)).c_str(), ThreadsBench,
-                &BenchInputNamed(name))
-                ->Threads(threads)
-                ->UseRealTime();
+        for (int threads : {1, kManyThreads}) {
+            std::string title = std::string("threads/") + name + "/" + std::to_string(threads);
+            benchmark::internal::Benchmark* bench =
+                name == kComputeOnly ? benchmark::RegisterBenchmark(title.c_str(), ComputeOnlyBench)
+                                     : benchmark::RegisterBenchmark(title.c_str(), ThreadsBench, &BenchInputNamed(name));
+            bench->Threads(threads)->UseRealTime();
+        }
 }
 
 void PrintTables(const MedianCollector& medians) {

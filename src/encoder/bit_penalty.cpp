@@ -589,28 +589,104 @@ private:
     void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
         for (int32_t row = 0; row < rows; ++row) SetFree(r + row, k, Free(r + row, k) & ~cells);
         if (rows == 1) return;
-        Lanes widthsLessOne = cells & ~starts;
-        uint32_t factor = static_cast<uint32_t>(3 * (rows - 1));
-#if defined(__x86_64__) || defined(__i386__)
-        if constexpr (kAvx2) return AddCountsTimes(penaltySums_, widthsLessOne, factor);
-#endif
-        for (int32_t j = 0; j < kPenaltyLanes; ++j)
-            penalty_[j] += static_cast<int32_t>(factor) * std::popcount(uint64_t{widthsLessOne[j]});
+        AddCounts(static_cast<uint32_t>(3 * (rows - 1)), cells & ~starts);
     }
 
-    // The run of starts in the lanes marked in across reaches the next word:
-    // the last start of word k grows on its own, as in RectangleCover.
+    // Adds factor times the set bits of each lane to its penalty.
+    void AddCounts(uint32_t factor, Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (kAvx2) return AddCountsTimes(penaltySums_, x, factor);
+#endif
+        for (int32_t j = 0; j < kPenaltyLanes; ++j)
+            penalty_[j] += static_cast<int32_t>(factor) * std::popcount(uint64_t{x[j]});
+    }
+
+    // The run of starts in the lanes marked in across (1 there) reaches the
+    // next word: the last start of word k grows on its own, as in
+    // RectangleCover, in all those lanes at once. Nearly every such rectangle
+    // ends in the next word, so it is kept as its columns in words k and
+    // k + 1; one whose first row runs further is grown a lane at a time.
     void GrowAcrossLanes(int32_t r, int k, Lanes across, Lanes& firsts, Lanes& runs,
                          Lanes (&starts)[W]) {
-        for (int32_t j = 0; j < kPenaltyLanes; ++j) {
-            if (across[j] == 0) continue;
-            uint64_t last = uint64_t{1} << (63 - std::countl_zero(uint64_t{firsts[j]}));
-            uint64_t flip = (lines_.words[r][k][j] & last) ? 0 : kAllBits;
-            penalty_[j] += GrowAcross(j, r, 64 * k + std::countr_zero(last), flip);
-            for (int w = k + 1; w < W; ++w) starts[w][j] &= free_[r][w][j];
-            firsts[j] &= ~last;
-            runs[j] &= last - 1;
+        Lanes last = HighestBit(firsts) & (0 - across);
+        Lanes flip = Mask((Colours(r, k) & last) == 0);  // all ones for a light start
+        Lanes low = Splat(kAllBits), high = Splat(kAllBits);
+        RunFromStart(r, k, last, flip, low, high);
+        Lanes grown = last;
+        if (k + 2 < W) {
+            Lanes further = high >> 63;
+            if (Any<kAvx2>(further)) {
+                for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+                    if (further[j] == 0) continue;
+                    penalty_[j] += GrowAcross(j, r, 64 * k + std::countr_zero(uint64_t{last[j]}),
+                                              flip[j]);
+                }
+                grown &= further - 1;
+                low &= further - 1;
+                high &= further - 1;
+            }
         }
+        GrowInTwoWords(r, k, grown, flip, low, high);
+        for (int w = k + 1; w < W; ++w) starts[w] &= Free(r, w);
+        firsts &= ~last;
+        runs &= last - 1;
+    }
+
+    // The highest set bit of each lane.
+    static Lanes HighestBit(Lanes x) {
+        for (int shift = 1; shift < 64; shift <<= 1) x |= x >> shift;
+        return x & ~(x >> 1);
+    }
+
+    // All ones in the lanes where a comparison holds, as lanes.
+    template <typename Comparison>
+    static Lanes Mask(Comparison holds) {
+        return reinterpret_cast<Lanes>(holds);
+    }
+
+    // Narrows low and high (the columns in words k and k + 1) to the free
+    // cells of row that have the colour whose complement is flip and follow
+    // start (a bit of word k) without a gap; a carry added at start runs
+    // along them.
+    void RunFromStart(int32_t row, int k, Lanes start, Lanes flip, Lanes& low, Lanes& high) const {
+        Lanes matchLow = (Colours(row, k) ^ flip) & Free(row, k) & low;
+        low = matchLow & ~(matchLow + start);
+        Lanes carry = low >> 63;
+        Lanes matchHigh = (Colours(row, k + 1) ^ flip) & Free(row, k + 1) & high;
+        high = matchHigh & ~(matchHigh + carry);
+    }
+
+    // Grows the rectangles of the given starts (one lane each, bits of word
+    // k) whose first row's columns are low and high, down the rows while two
+    // or more of their columns go on, as GrowAcross does.
+    void GrowInTwoWords(int32_t r, int k, Lanes starts, Lanes flip, Lanes low, Lanes high) {
+        Lanes alive = Mask(starts != 0);
+        int32_t n = 1;
+        for (; Any<kAvx2>(alive) && r + n < side_; ++n) {
+            Lanes nextLow = low, nextHigh = high;
+            RunFromStart(r + n, k, starts, flip, nextLow, nextHigh);
+            Lanes going = alive & Mask((nextHigh | (nextLow & (nextLow - 1))) != 0);
+            Lanes stopped = alive & ~going;
+            if (Any<kAvx2>(stopped)) RetireInTwoWords(r, k, n, low & stopped, high & stopped, starts);
+            low = nextLow & going;
+            high = nextHigh & going;
+            alive = going;
+        }
+        if (Any<kAvx2>(alive)) RetireInTwoWords(r, k, n, low, high, starts);
+    }
+
+    // Covers columns low and high of words k and k + 1 in rows r to
+    // r + rows - 1 and adds 3 (rows - 1) (width - 1) for each rectangle, of
+    // which start is one column.
+    void RetireInTwoWords(int32_t r, int k, int32_t rows, Lanes low, Lanes high, Lanes start) {
+        for (int32_t row = 0; row < rows; ++row) {
+            SetFree(r + row, k, Free(r + row, k) & ~low);
+            SetFree(r + row, k + 1, Free(r + row, k + 1) & ~high);
+        }
+        if (rows == 1) return;
+        uint32_t factor = static_cast<uint32_t>(3 * (rows - 1));
+        AddCounts(factor, low & ~start);
+        AddCounts(factor, high);
     }
 
     // As RectangleCover::Window, in lane j; cells past the words are never

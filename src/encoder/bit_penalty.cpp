@@ -428,12 +428,18 @@ int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Co
 
 // Four words, one per lane; the compiler maps the operations to the widest
 // vectors the function is built for. Every function that takes or returns
-// them is inlined into the two built below, so no call passes them in a way
-// that differs between targets (which is what -Wpsabi warns of).
+// them by value is inlined into the two built below (PALVIX_LANES_INLINE),
+// so no call passes them in a way that differs between targets (which is
+// what -Wpsabi warns of): code built with AVX2 passes them in a register,
+// code built without it in memory. GCC's flatten alone would do, but clang
+// keeps a call whose lanes cross that boundary and passes them wrongly.
+// The few helpers built for AVX2 itself take and give them by reference.
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef uint64_t Lanes __attribute__((vector_size(32)));
 
-inline Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
+#define PALVIX_LANES_INLINE __attribute__((always_inline)) inline
+
+PALVIX_LANES_INLINE Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
 
 #if defined(__x86_64__) || defined(__i386__)
 typedef long long TestLanes __attribute__((vector_size(32)));
@@ -446,27 +452,30 @@ __attribute__((target("avx"))) inline bool AnyByTest(const Lanes& v) {
 
 // The set bits of each byte of every lane, in that byte, with AVX2: a
 // nibble at a time by table. Only ever inlined into the AVX2 build below,
-// as are the two after it.
-__attribute__((target("avx2"))) inline Lanes ByteCountsByTable(const Lanes& x) {
+// as are the two after it; like AnyByTest they take and give their lanes by
+// reference, which is the same in code built with AVX2 and without.
+__attribute__((target("avx2"))) inline void ByteCountsByTable(const Lanes& x, Lanes& counts) {
     const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
                                                   2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
     const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
     __m256i v = reinterpret_cast<__m256i>(x);
     __m256i low = _mm256_and_si256(v, lowNibbles);
     __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibbles);
-    return reinterpret_cast<Lanes>(
+    counts = reinterpret_cast<Lanes>(
         _mm256_add_epi8(_mm256_shuffle_epi8(bitsOfNibble, low), _mm256_shuffle_epi8(bitsOfNibble, high)));
 }
 
 // The sum of the bytes of each lane, by VPSADBW.
-__attribute__((target("avx2"))) inline Lanes SumBytesBySad(const Lanes& x) {
-    return reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
+__attribute__((target("avx2"))) inline void SumBytesBySad(const Lanes& x, Lanes& sums) {
+    sums = reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
 }
 
 // sums += factor times the set bits of each lane of x; the counts are below
 // 2^32, so they are multiplied as 32-bit numbers.
 __attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const Lanes& x, uint32_t factor) {
-    Lanes counts = SumBytesBySad(ByteCountsByTable(x));
+    Lanes bytes, counts;
+    ByteCountsByTable(x, bytes);
+    SumBytesBySad(bytes, counts);
     __m256i added = _mm256_mul_epu32(reinterpret_cast<__m256i>(counts),
                                      _mm256_set1_epi32(static_cast<int32_t>(factor)));
     sums = reinterpret_cast<Lanes>(_mm256_add_epi64(reinterpret_cast<__m256i>(sums), added));
@@ -476,7 +485,7 @@ __attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const La
 // Whether any lane holds a set bit: in the AVX2 build by the vector test
 // instruction, otherwise by folding the lanes.
 template <bool kAvx2>
-inline bool Any(Lanes v) {
+PALVIX_LANES_INLINE bool Any(Lanes v) {
 #if defined(__x86_64__) || defined(__i386__)
     if constexpr (kAvx2) return AnyByTest(v);
 #endif
@@ -523,23 +532,23 @@ public:
     }
 
 private:
-    Lanes Colours(int32_t r, int k) const {
+    PALVIX_LANES_INLINE Lanes Colours(int32_t r, int k) const {
         Lanes x;
         __builtin_memcpy(&x, lines_.words[r][k], sizeof x);
         return x;
     }
 
     // Word k of row r of the free cells; past the words nothing is free.
-    Lanes Free(int32_t r, int k) const {
+    PALVIX_LANES_INLINE Lanes Free(int32_t r, int k) const {
         Lanes x;
         __builtin_memcpy(&x, free_[r][k], sizeof x);
         return x;
     }
 
-    void SetFree(int32_t r, int k, Lanes x) { __builtin_memcpy(free_[r][k], &x, sizeof x); }
+    PALVIX_LANES_INLINE void SetFree(int32_t r, int k, Lanes x) { __builtin_memcpy(free_[r][k], &x, sizeof x); }
 
     // As RectangleCover::Starts, in every lane.
-    void Starts(int32_t r, Lanes (&starts)[W]) const {
+    PALVIX_LANES_INLINE void Starts(int32_t r, Lanes (&starts)[W]) const {
         for (int k = 0; k < W; ++k) {
             Lanes x = Colours(r, k), y = Colours(r + 1, k);
             Lanes xRight = x >> 1, yRight = y >> 1;
@@ -554,18 +563,18 @@ private:
         }
     }
 
-    static Lanes FillRight(Lanes seeds, Lanes joins) {
+    PALVIX_LANES_INLINE static Lanes FillRight(Lanes seeds, Lanes joins) {
         Lanes inner = joins & ~seeds;
         return seeds | (inner & ~(inner + (seeds << 1)));
     }
 
-    static Lanes IntervalsOf(Lanes starts, Lanes intervals, Lanes allStarts) {
+    PALVIX_LANES_INLINE static Lanes IntervalsOf(Lanes starts, Lanes intervals, Lanes allStarts) {
         Lanes inner = intervals & ~allStarts;
         return (inner & ~(inner + (starts << 1))) | starts;
     }
 
     // As RectangleCover::GrowTogether, in every lane.
-    void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
+    PALVIX_LANES_INLINE void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
         Lanes colours = Colours(r, k);
         int32_t n = 1;
         for (; Any<kAvx2>(starts) && r + n < side_; ++n) {
@@ -586,14 +595,14 @@ private:
     // 3 (rows - 1) (width - 1) for each rectangle, whose starts are given:
     // each start is one of its rectangle's cells, so the widths less one are
     // the cells that are not starts.
-    void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
+    PALVIX_LANES_INLINE void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
         for (int32_t row = 0; row < rows; ++row) SetFree(r + row, k, Free(r + row, k) & ~cells);
         if (rows == 1) return;
         AddCounts(static_cast<uint32_t>(3 * (rows - 1)), cells & ~starts);
     }
 
     // Adds factor times the set bits of each lane to its penalty.
-    void AddCounts(uint32_t factor, Lanes x) {
+    PALVIX_LANES_INLINE void AddCounts(uint32_t factor, Lanes x) {
 #if defined(__x86_64__) || defined(__i386__)
         if constexpr (kAvx2) return AddCountsTimes(penaltySums_, x, factor);
 #endif
@@ -606,7 +615,7 @@ private:
     // RectangleCover, in all those lanes at once. Nearly every such rectangle
     // ends in the next word, so it is kept as its columns in words k and
     // k + 1; one whose first row runs further is grown a lane at a time.
-    void GrowAcrossLanes(int32_t r, int k, Lanes across, Lanes& firsts, Lanes& runs,
+    PALVIX_LANES_INLINE void GrowAcrossLanes(int32_t r, int k, Lanes across, Lanes& firsts, Lanes& runs,
                          Lanes (&starts)[W]) {
         Lanes last = HighestBit(firsts) & (0 - across);
         Lanes flip = Mask((Colours(r, k) & last) == 0);  // all ones for a light start
@@ -633,14 +642,14 @@ private:
     }
 
     // The highest set bit of each lane.
-    static Lanes HighestBit(Lanes x) {
+    PALVIX_LANES_INLINE static Lanes HighestBit(Lanes x) {
         for (int shift = 1; shift < 64; shift <<= 1) x |= x >> shift;
         return x & ~(x >> 1);
     }
 
     // All ones in the lanes where a comparison holds, as lanes.
     template <typename Comparison>
-    static Lanes Mask(Comparison holds) {
+    PALVIX_LANES_INLINE static Lanes Mask(Comparison holds) {
         return reinterpret_cast<Lanes>(holds);
     }
 
@@ -648,7 +657,7 @@ private:
     // cells of row that have the colour whose complement is flip and follow
     // start (a bit of word k) without a gap; a carry added at start runs
     // along them.
-    void RunFromStart(int32_t row, int k, Lanes start, Lanes flip, Lanes& low, Lanes& high) const {
+    PALVIX_LANES_INLINE void RunFromStart(int32_t row, int k, Lanes start, Lanes flip, Lanes& low, Lanes& high) const {
         Lanes matchLow = (Colours(row, k) ^ flip) & Free(row, k) & low;
         low = matchLow & ~(matchLow + start);
         Lanes carry = low >> 63;
@@ -659,7 +668,7 @@ private:
     // Grows the rectangles of the given starts (one lane each, bits of word
     // k) whose first row's columns are low and high, down the rows while two
     // or more of their columns go on, as GrowAcross does.
-    void GrowInTwoWords(int32_t r, int k, Lanes starts, Lanes flip, Lanes low, Lanes high) {
+    PALVIX_LANES_INLINE void GrowInTwoWords(int32_t r, int k, Lanes starts, Lanes flip, Lanes low, Lanes high) {
         Lanes alive = Mask(starts != 0);
         int32_t n = 1;
         for (; Any<kAvx2>(alive) && r + n < side_; ++n) {
@@ -678,7 +687,7 @@ private:
     // Covers columns low and high of words k and k + 1 in rows r to
     // r + rows - 1 and adds 3 (rows - 1) (width - 1) for each rectangle, of
     // which start is one column.
-    void RetireInTwoWords(int32_t r, int k, int32_t rows, Lanes low, Lanes high, Lanes start) {
+    PALVIX_LANES_INLINE void RetireInTwoWords(int32_t r, int k, int32_t rows, Lanes low, Lanes high, Lanes start) {
         for (int32_t row = 0; row < rows; ++row) {
             SetFree(r + row, k, Free(r + row, k) & ~low);
             SetFree(r + row, k + 1, Free(r + row, k + 1) & ~high);
@@ -738,11 +747,13 @@ private:
 
 // The set bits of each byte of every lane, in that byte.
 template <bool kAvx2>
-inline Lanes ByteCounts(Lanes x) {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
-    // Clang refuses a vector returned across the AVX2 boundary here; its
-    // builds (the fuzz targets) take the portable count, which is the same.
-    if constexpr (kAvx2) return ByteCountsByTable(x);
+PALVIX_LANES_INLINE Lanes ByteCounts(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) {
+        Lanes counts;
+        ByteCountsByTable(x, counts);
+        return counts;
+    }
 #endif
     x = x - ((x >> 1) & Splat(0x5555555555555555));
     x = (x & Splat(0x3333333333333333)) + ((x >> 2) & Splat(0x3333333333333333));
@@ -751,11 +762,13 @@ inline Lanes ByteCounts(Lanes x) {
 
 // The sum of the bytes of each lane, when it is below 256.
 template <bool kAvx2>
-inline Lanes SumBytes(Lanes x) {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
-    // Clang refuses a vector returned across the AVX2 boundary here; its
-    // builds (the fuzz targets) take the portable count, which is the same.
-    if constexpr (kAvx2) return SumBytesBySad(x);
+PALVIX_LANES_INLINE Lanes SumBytes(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) {
+        Lanes sums;
+        SumBytesBySad(x, sums);
+        return sums;
+    }
 #endif
     x += x >> 8;
     x += x >> 16;
@@ -766,7 +779,7 @@ inline Lanes SumBytes(Lanes x) {
 // As RunsPenalty, in every lane: a window's sixes count once each and its
 // runs' firsts three times, at most 160 in all.
 template <int W, bool kAvx2>
-Lanes LaneRunsPenalty(const LaneLines& lines) {
+PALVIX_LANES_INLINE Lanes LaneRunsPenalty(const LaneLines& lines) {
     RunWindows windows(lines.side);
     Lanes penalty{};
     Lanes line[W + 1];
@@ -792,7 +805,7 @@ Lanes LaneRunsPenalty(const LaneLines& lines) {
 
 // The dark cells of each lane; a row's byte counts stay below 256.
 template <int W, bool kAvx2>
-Lanes LaneDarkCount(const LaneLines& rows) {
+PALVIX_LANES_INLINE Lanes LaneDarkCount(const LaneLines& rows) {
     Lanes dark{};
     for (int32_t k = 0; k < rows.side; ++k) {
         Lanes counts{};

@@ -470,6 +470,23 @@ __attribute__((target("avx2"))) inline void SumBytesBySad(const Lanes& x, Lanes&
     sums = reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
 }
 
+// The same for ones, plus three times the set bits of threes.
+__attribute__((target("avx2"))) inline void WeightedByteCountsByTable(const Lanes& ones, const Lanes& threes,
+                                                                     Lanes& counts) {
+    const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
+                                                  2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i threeTimes = _mm256_setr_epi8(0, 3, 3, 6, 3, 6, 6, 9, 3, 6, 6, 9, 6, 9, 9, 12, 0, 3, 3,
+                                                6, 3, 6, 6, 9, 3, 6, 6, 9, 6, 9, 9, 12);
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    __m256i o = reinterpret_cast<__m256i>(ones), t = reinterpret_cast<__m256i>(threes);
+    __m256i oLow = _mm256_shuffle_epi8(bitsOfNibble, _mm256_and_si256(o, lowNibbles));
+    __m256i oHigh = _mm256_shuffle_epi8(bitsOfNibble, _mm256_and_si256(_mm256_srli_epi16(o, 4), lowNibbles));
+    __m256i tLow = _mm256_shuffle_epi8(threeTimes, _mm256_and_si256(t, lowNibbles));
+    __m256i tHigh = _mm256_shuffle_epi8(threeTimes, _mm256_and_si256(_mm256_srli_epi16(t, 4), lowNibbles));
+    counts = reinterpret_cast<Lanes>(
+        _mm256_add_epi8(_mm256_add_epi8(oLow, oHigh), _mm256_add_epi8(tLow, tHigh)));
+}
+
 // sums += factor times the set bits of each lane of x; the counts are below
 // 2^32, so they are multiplied as 32-bit numbers.
 __attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const Lanes& x, uint32_t factor) {
@@ -760,7 +777,7 @@ PALVIX_LANES_INLINE Lanes ByteCounts(Lanes x) {
     return (x + (x >> 4)) & Splat(0x0F0F0F0F0F0F0F0F);
 }
 
-// The sum of the bytes of each lane, when it is below 256.
+// The sum of the bytes of each lane (at most 8 x 255), pairs of bytes first.
 template <bool kAvx2>
 PALVIX_LANES_INLINE Lanes SumBytes(Lanes x) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -770,35 +787,60 @@ PALVIX_LANES_INLINE Lanes SumBytes(Lanes x) {
         return sums;
     }
 #endif
-    x += x >> 8;
+    x = (x & Splat(0x00FF00FF00FF00FF)) + ((x >> 8) & Splat(0x00FF00FF00FF00FF));
     x += x >> 16;
     x += x >> 32;
-    return x & Splat(0xFF);
+    return x & Splat(0xFFFF);
 }
 
+// The set bits of each byte of ones plus three times those of threes, in
+// that byte.
+template <bool kAvx2>
+PALVIX_LANES_INLINE Lanes WeightedByteCounts(Lanes ones, Lanes threes) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) {
+        Lanes counts;
+        WeightedByteCountsByTable(ones, threes, counts);
+        return counts;
+    }
+#endif
+    Lanes counts = ByteCounts<kAvx2>(threes);
+    return ByteCounts<kAvx2>(ones) + counts + (counts << 1);
+}
+
+// A window adds at most 14 to a byte: 8 sixes, and three times the firsts of
+// runs, which begin 6 or more cells apart, so 2 at most. The bytes are summed
+// into the lanes once every so many windows, before they can pass 255.
+constexpr int32_t kWindowsPerSum = 255 / 14;
+
 // As RunsPenalty, in every lane: a window's sixes count once each and its
-// runs' firsts three times, at most 160 in all.
+// runs' firsts three times.
 template <int W, bool kAvx2>
 PALVIX_LANES_INLINE Lanes LaneRunsPenalty(const LaneLines& lines) {
     RunWindows windows(lines.side);
+    int32_t linesPerSum = kWindowsPerSum / (windows.count > 0 ? windows.count : 1);
     Lanes penalty{};
     Lanes line[W + 1];
     line[W] = Lanes{};  // the word of nothing after the line
-    for (int32_t k = 0; k < lines.side; ++k) {
-        for (int w = 0; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
-        for (int32_t i = 0; i < windows.count; ++i) {
-            const RunWindow& window = windows.windows[i];
-            int q = window.first >> 6, s = window.first & 63;
-            Lanes x = s == 0 ? line[q] : (line[q] >> s) | (line[q + 1] << (64 - s));
-            Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
-            Lanes three = equal & (equal >> 1);
-            Lanes five = three & (three >> 2);
-            Lanes six = five & (equal >> 4);
-            Lanes firsts = six & ~(six << 1);
-            Lanes sixes = ByteCounts<kAvx2>(six & Splat(window.answersFor));
-            Lanes runs = ByteCounts<kAvx2>(firsts & Splat(window.answersFor));
-            penalty += SumBytes<kAvx2>(sixes + runs + (runs << 1));
+    for (int32_t first = 0; first < lines.side; first += linesPerSum) {
+        int32_t end = first + linesPerSum < lines.side ? first + linesPerSum : lines.side;
+        Lanes bytes{};
+        for (int32_t k = first; k < end; ++k) {
+            for (int w = 0; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
+            for (int32_t i = 0; i < windows.count; ++i) {
+                const RunWindow& window = windows.windows[i];
+                int q = window.first >> 6, s = window.first & 63;
+                Lanes x = s == 0 ? line[q] : (line[q] >> s) | (line[q + 1] << (64 - s));
+                Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
+                Lanes three = equal & (equal >> 1);
+                Lanes five = three & (three >> 2);
+                Lanes six = five & (equal >> 4);
+                Lanes firsts = six & ~(six << 1);
+                Lanes answersFor = Splat(window.answersFor);
+                bytes += WeightedByteCounts<kAvx2>(six & answersFor, firsts & answersFor);
+            }
         }
+        penalty += SumBytes<kAvx2>(bytes);
     }
     return penalty;
 }

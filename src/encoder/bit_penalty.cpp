@@ -516,11 +516,13 @@ PALVIX_LANES_INLINE bool Any(Lanes v) {
 template <int W, bool kAvx2>
 class LaneRectangleCover {
 public:
-    // The free cells are kept in free's words, whatever they held.
+    // The free cells are kept in free's words, whatever they held; in the
+    // line after the last nothing is free, so every walk down ends there.
     LaneRectangleCover(const LaneLines& lines, LaneLines& free)
         : lines_(lines), free_(free.words), side_(lines.side) {
         for (int32_t r = 0; r < side_; ++r)
             for (int k = 0; k < W; ++k) SetFree(r, k, Splat(CellBits(side_, k)));
+        for (int k = 0; k < W; ++k) SetFree(side_, k, Lanes{});
     }
 
     void Penalties(int32_t (&penalties)[kPenaltyLanes]) {
@@ -592,20 +594,22 @@ private:
 
     // As RectangleCover::GrowTogether, in every lane.
     PALVIX_LANES_INLINE void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
+        if (!Any<kAvx2>(starts)) return;
         Lanes colours = Colours(r, k);
-        int32_t n = 1;
-        for (; Any<kAvx2>(starts) && r + n < side_; ++n) {
+        for (int32_t n = 1;; ++n) {
             Lanes matching = ~(Colours(r + n, k) ^ colours) & Free(r + n, k) & intervals;
             Lanes going = starts & matching;
             Lanes inner = matching & ~starts;
             Lanes runs = inner & ~(inner + (going << 1));  // right of each start
             Lanes alive = going & (runs >> 1);
             Lanes stopped = starts & ~alive;
-            if (Any<kAvx2>(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+            if (Any<kAvx2>(stopped)) {
+                Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+                if (!Any<kAvx2>(alive)) return;
+            }
             starts = alive;
             intervals = runs | alive;
         }
-        if (Any<kAvx2>(starts)) Retire(r, k, n, intervals, starts);
     }
 
     // Covers the cells of word k in rows r to r + rows - 1 and adds
@@ -686,19 +690,21 @@ private:
     // k) whose first row's columns are low and high, down the rows while two
     // or more of their columns go on, as GrowAcross does.
     PALVIX_LANES_INLINE void GrowInTwoWords(int32_t r, int k, Lanes starts, Lanes flip, Lanes low, Lanes high) {
+        if (!Any<kAvx2>(starts)) return;
         Lanes alive = Mask(starts != 0);
-        int32_t n = 1;
-        for (; Any<kAvx2>(alive) && r + n < side_; ++n) {
+        for (int32_t n = 1;; ++n) {
             Lanes nextLow = low, nextHigh = high;
             RunFromStart(r + n, k, starts, flip, nextLow, nextHigh);
             Lanes going = alive & Mask((nextHigh | (nextLow & (nextLow - 1))) != 0);
             Lanes stopped = alive & ~going;
-            if (Any<kAvx2>(stopped)) RetireInTwoWords(r, k, n, low & stopped, high & stopped, starts);
+            if (Any<kAvx2>(stopped)) {
+                RetireInTwoWords(r, k, n, low & stopped, high & stopped, starts);
+                if (!Any<kAvx2>(going)) return;
+            }
             low = nextLow & going;
             high = nextHigh & going;
             alive = going;
         }
-        if (Any<kAvx2>(alive)) RetireInTwoWords(r, k, n, low, high, starts);
     }
 
     // Covers columns low and high of words k and k + 1 in rows r to

@@ -206,6 +206,15 @@ std::vector<Instructions> PlainAndBest(Instructions plain, Instructions best) {
     return sets;
 }
 
+// Lines as the mask trials leave them on the stack: noise everywhere, which
+// PutLane then covers only up to the side.
+void FillWithNoise(LaneLines& lanes, std::mt19937& random) {
+    std::uniform_int_distribution<uint64_t> word;
+    for (auto& line : lanes.words)
+        for (auto& lineWord : line)
+            for (uint64_t& lane : lineWord) lane = word(random);
+}
+
 TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
     std::vector<LaneInstructions> sets = PlainAndBest(LaneInstructions::kGeneric, BestLaneInstructions());
     std::mt19937 random(4444);
@@ -213,6 +222,8 @@ TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
     static LaneLines rowLanes, columnLanes;
     for (int32_t side = 2; side <= kMaxLineCells; ++side)
         for (int trial = 0; trial < 3; ++trial) {
+            FillWithNoise(rowLanes, random);
+            FillWithNoise(columnLanes, random);
             int32_t expected[kPenaltyLanes];
             for (int32_t j = 0; j < kPenaltyLanes; ++j) {
                 ModuleMatrix m = RandomMatrix(random, side);

@@ -819,12 +819,26 @@ PALVIX_LANES_INLINE Lanes WeightedByteCounts(Lanes ones, Lanes threes) {
 // into the lanes once every so many windows, before they can pass 255.
 constexpr int32_t kWindowsPerSum = 255 / 14;
 
-// As RunsPenalty, in every lane: a window's sixes count once each and its
-// runs' firsts three times.
+// The bytes that the window of x adds: its sixes once each and its runs'
+// firsts three times.
+template <bool kAvx2>
+PALVIX_LANES_INLINE Lanes WindowBytes(Lanes x, const RunWindow& window) {
+    Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
+    Lanes three = equal & (equal >> 1);
+    Lanes five = three & (three >> 2);
+    Lanes six = five & (equal >> 4);
+    Lanes firsts = six & ~(six << 1);
+    Lanes answersFor = Splat(window.answersFor);
+    return WeightedByteCounts<kAvx2>(six & answersFor, firsts & answersFor);
+}
+
+// As RunsPenalty, in every lane. The first window is a line's first word as
+// it stands, and the only one of every line of 63 cells or fewer.
 template <int W, bool kAvx2>
 PALVIX_LANES_INLINE Lanes LaneRunsPenalty(const LaneLines& lines) {
     RunWindows windows(lines.side);
-    int32_t linesPerSum = kWindowsPerSum / (windows.count > 0 ? windows.count : 1);
+    if (windows.count == 0) return Lanes{};
+    int32_t linesPerSum = kWindowsPerSum / windows.count;
     Lanes penalty{};
     Lanes line[W + 1];
     line[W] = Lanes{};  // the word of nothing after the line
@@ -832,18 +846,14 @@ PALVIX_LANES_INLINE Lanes LaneRunsPenalty(const LaneLines& lines) {
         int32_t end = first + linesPerSum < lines.side ? first + linesPerSum : lines.side;
         Lanes bytes{};
         for (int32_t k = first; k < end; ++k) {
-            for (int w = 0; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
-            for (int32_t i = 0; i < windows.count; ++i) {
+            __builtin_memcpy(&line[0], lines.words[k][0], sizeof(Lanes));
+            bytes += WindowBytes<kAvx2>(line[0], windows.windows[0]);
+            if (windows.count == 1) continue;
+            for (int w = 1; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
+            for (int32_t i = 1; i < windows.count; ++i) {
                 const RunWindow& window = windows.windows[i];
-                int q = window.first >> 6, s = window.first & 63;
-                Lanes x = s == 0 ? line[q] : (line[q] >> s) | (line[q + 1] << (64 - s));
-                Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
-                Lanes three = equal & (equal >> 1);
-                Lanes five = three & (three >> 2);
-                Lanes six = five & (equal >> 4);
-                Lanes firsts = six & ~(six << 1);
-                Lanes answersFor = Splat(window.answersFor);
-                bytes += WeightedByteCounts<kAvx2>(six & answersFor, firsts & answersFor);
+                int q = window.first >> 6, s = window.first & 63;  // s is never 0 here
+                bytes += WindowBytes<kAvx2>((line[q] >> s) | (line[q + 1] << (64 - s)), window);
             }
         }
         penalty += SumBytes<kAvx2>(bytes);

@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "encoder/cpu_features.h"
+
 namespace {
 
 constexpr uint64_t kAllBits = ~uint64_t{0};
@@ -912,10 +914,8 @@ __attribute__((flatten, target("avx2,popcnt,bmi,bmi2"))) void Avx2LanePenalties(
 
 BitInstructions BestBitInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool extended = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") &&
-                                                            __builtin_cpu_supports("bmi") &&
-                                                            __builtin_cpu_supports("bmi2"));
-    return extended ? BitInstructions::kExtended : BitInstructions::kBaseline;
+    const CpuFeatures& cpu = ThisCpu();
+    return cpu.popcnt && cpu.bmi && cpu.bmi2 ? BitInstructions::kExtended : BitInstructions::kBaseline;
 #else
     return BitInstructions::kExtended;
 #endif
@@ -942,11 +942,8 @@ namespace {
 
 bool HasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
-                                                        __builtin_cpu_supports("popcnt") &&
-                                                        __builtin_cpu_supports("bmi") &&
-                                                        __builtin_cpu_supports("bmi2"));
-    return avx2;
+    const CpuFeatures& cpu = ThisCpu();
+    return cpu.avx2 && cpu.popcnt && cpu.bmi && cpu.bmi2;
 #else
     return false;
 #endif

@@ -15,6 +15,7 @@
 
 #include "encoder/bit_lines.h"
 #include "encoder/bit_penalty.h"
+#include "encoder/cpu_features.h"
 #include "encoder/masking.h"
 #include "encoder/placement.h"
 #include "encoder/reed_solomon.h"
@@ -261,6 +262,12 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
                        !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
     EXPECT_EQ(BestPlacementInstructions() == PlacementInstructions::kBmi2, fastDeposit);
     EXPECT_EQ(PenaltyLanesPay(), avx2);
+    const CpuFeatures& cpu = ThisCpu();
+    EXPECT_EQ(cpu.avx2, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(cpu.bmi, __builtin_cpu_supports("bmi") != 0);
+    EXPECT_EQ(cpu.bmi2, __builtin_cpu_supports("bmi2") != 0);
+    EXPECT_EQ(cpu.popcnt, __builtin_cpu_supports("popcnt") != 0);
+    EXPECT_EQ(cpu.fastDeposit && cpu.popcnt, fastDeposit);
 }
 #endif
 

@@ -834,12 +834,39 @@ PALVIX_LANES_INLINE Lanes WindowBytes(Lanes x, const RunWindow& window) {
     return WeightedByteCounts<kAvx2>(six & answersFor, firsts & answersFor);
 }
 
+// Lines of 32 cells or fewer (versions 1 to 3), two to a window: line k in
+// the low half of a word, line k + 1 in the high half. No run reaches from
+// one half into the other, as the pair of cells where they meet is not in
+// the window's pairs. Every window's bytes are summed at once: there are 16
+// at most, fewer than kWindowsPerSum.
+template <bool kAvx2>
+PALVIX_LANES_INLINE Lanes PairedRunsPenalty(const LaneLines& lines) {
+    uint64_t inLine = CellBits(lines.side - 1, 0);  // pairs of cells both in the line
+    RunWindow two{0, inLine | inLine << 32, kAllBits};
+    RunWindow one{0, inLine, kAllBits};
+    Lanes bytes{};
+    int32_t k = 0;
+    for (; k + 1 < lines.side; k += 2) {
+        Lanes low, high;
+        __builtin_memcpy(&low, lines.words[k][0], sizeof low);
+        __builtin_memcpy(&high, lines.words[k + 1][0], sizeof high);
+        bytes += WindowBytes<kAvx2>(low | (high << 32), two);
+    }
+    if (k < lines.side) {
+        Lanes last;
+        __builtin_memcpy(&last, lines.words[k][0], sizeof last);
+        bytes += WindowBytes<kAvx2>(last, one);
+    }
+    return SumBytes<kAvx2>(bytes);
+}
+
 // As RunsPenalty, in every lane. The first window is a line's first word as
 // it stands, and the only one of every line of 63 cells or fewer.
 template <int W, bool kAvx2>
 PALVIX_LANES_INLINE Lanes LaneRunsPenalty(const LaneLines& lines) {
     RunWindows windows(lines.side);
     if (windows.count == 0) return Lanes{};
+    if (W == 1 && lines.side <= 32) return PairedRunsPenalty<kAvx2>(lines);
     int32_t linesPerSum = kWindowsPerSum / windows.count;
     Lanes penalty{};
     Lanes line[W + 1];

@@ -489,6 +489,14 @@ __attribute__((target("avx2"))) inline void WeightedByteCountsByTable(const Lane
         _mm256_add_epi8(_mm256_add_epi8(oLow, oHigh), _mm256_add_epi8(tLow, tHigh)));
 }
 
+// The lanes that an AVX2 helper above gives by reference, as a value.
+template <typename Helper, typename... Arguments>
+PALVIX_LANES_INLINE Lanes GivenBy(Helper helper, const Arguments&... arguments) {
+    Lanes result;
+    helper(arguments..., result);
+    return result;
+}
+
 // sums += factor times the set bits of each lane of x; the counts are below
 // 2^32, so they are multiplied as 32-bit numbers.
 __attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const Lanes& x, uint32_t factor) {
@@ -774,11 +782,7 @@ private:
 template <bool kAvx2>
 PALVIX_LANES_INLINE Lanes ByteCounts(Lanes x) {
 #if defined(__x86_64__) || defined(__i386__)
-    if constexpr (kAvx2) {
-        Lanes counts;
-        ByteCountsByTable(x, counts);
-        return counts;
-    }
+    if constexpr (kAvx2) return GivenBy(ByteCountsByTable, x);
 #endif
     x = x - ((x >> 1) & Splat(0x5555555555555555));
     x = (x & Splat(0x3333333333333333)) + ((x >> 2) & Splat(0x3333333333333333));
@@ -789,11 +793,7 @@ PALVIX_LANES_INLINE Lanes ByteCounts(Lanes x) {
 template <bool kAvx2>
 PALVIX_LANES_INLINE Lanes SumBytes(Lanes x) {
 #if defined(__x86_64__) || defined(__i386__)
-    if constexpr (kAvx2) {
-        Lanes sums;
-        SumBytesBySad(x, sums);
-        return sums;
-    }
+    if constexpr (kAvx2) return GivenBy(SumBytesBySad, x);
 #endif
     x = (x & Splat(0x00FF00FF00FF00FF)) + ((x >> 8) & Splat(0x00FF00FF00FF00FF));
     x += x >> 16;
@@ -806,11 +806,7 @@ PALVIX_LANES_INLINE Lanes SumBytes(Lanes x) {
 template <bool kAvx2>
 PALVIX_LANES_INLINE Lanes WeightedByteCounts(Lanes ones, Lanes threes) {
 #if defined(__x86_64__) || defined(__i386__)
-    if constexpr (kAvx2) {
-        Lanes counts;
-        WeightedByteCountsByTable(ones, threes, counts);
-        return counts;
-    }
+    if constexpr (kAvx2) return GivenBy(WeightedByteCountsByTable, ones, threes);
 #endif
     Lanes counts = ByteCounts<kAvx2>(threes);
     return ByteCounts<kAvx2>(ones) + counts + (counts << 1);

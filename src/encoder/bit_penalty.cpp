@@ -521,8 +521,10 @@ PALVIX_LANES_INLINE bool Any(Lanes v) {
 
 // The same walk as RectangleCover, for four symbols in lockstep: each step
 // is taken in every lane, and a lane with nothing left to do takes it on
-// empty words, which changes nothing. The rectangles of a run of starts that
-// reaches the next word are rare; they are grown a lane at a time.
+// empty words, which changes nothing. The rectangle of a run of starts that
+// reaches the next word (a few hundred in a version 40 symbol) is grown in
+// that word pair, in all lanes at once; the rare one whose first row reaches
+// a third word is grown a lane at a time.
 template <int W, bool kAvx2>
 class LaneRectangleCover {
 public:

@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "encoder/cpu_features.h"
+
 namespace {
 
 constexpr uint64_t kAllBits = ~uint64_t{0};
@@ -428,12 +430,18 @@ int32_t PenaltyWith(BitInstructions instructions, const BitLines& rows, const Co
 
 // Four words, one per lane; the compiler maps the operations to the widest
 // vectors the function is built for. Every function that takes or returns
-// them is inlined into the two built below, so no call passes them in a way
-// that differs between targets (which is what -Wpsabi warns of).
+// them by value is inlined into the two built below (PALVIX_LANES_INLINE),
+// so no call passes them in a way that differs between targets (which is
+// what -Wpsabi warns of): code built with AVX2 passes them in a register,
+// code built without it in memory. GCC's flatten alone would do, but clang
+// keeps a call whose lanes cross that boundary and passes them wrongly.
+// The few helpers built for AVX2 itself take and give them by reference.
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef uint64_t Lanes __attribute__((vector_size(32)));
 
-inline Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
+#define PALVIX_LANES_INLINE __attribute__((always_inline)) inline
+
+PALVIX_LANES_INLINE Lanes Splat(uint64_t x) { return Lanes{x, x, x, x}; }
 
 #if defined(__x86_64__) || defined(__i386__)
 typedef long long TestLanes __attribute__((vector_size(32)));
@@ -446,27 +454,55 @@ __attribute__((target("avx"))) inline bool AnyByTest(const Lanes& v) {
 
 // The set bits of each byte of every lane, in that byte, with AVX2: a
 // nibble at a time by table. Only ever inlined into the AVX2 build below,
-// as are the two after it.
-__attribute__((target("avx2"))) inline Lanes ByteCountsByTable(const Lanes& x) {
+// as are the two after it; like AnyByTest they take and give their lanes by
+// reference, which is the same in code built with AVX2 and without.
+__attribute__((target("avx2"))) inline void ByteCountsByTable(const Lanes& x, Lanes& counts) {
     const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
                                                   2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
     const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
     __m256i v = reinterpret_cast<__m256i>(x);
     __m256i low = _mm256_and_si256(v, lowNibbles);
     __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibbles);
-    return reinterpret_cast<Lanes>(
+    counts = reinterpret_cast<Lanes>(
         _mm256_add_epi8(_mm256_shuffle_epi8(bitsOfNibble, low), _mm256_shuffle_epi8(bitsOfNibble, high)));
 }
 
 // The sum of the bytes of each lane, by VPSADBW.
-__attribute__((target("avx2"))) inline Lanes SumBytesBySad(const Lanes& x) {
-    return reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
+__attribute__((target("avx2"))) inline void SumBytesBySad(const Lanes& x, Lanes& sums) {
+    sums = reinterpret_cast<Lanes>(_mm256_sad_epu8(reinterpret_cast<__m256i>(x), _mm256_setzero_si256()));
+}
+
+// The same for ones, plus three times the set bits of threes.
+__attribute__((target("avx2"))) inline void WeightedByteCountsByTable(const Lanes& ones, const Lanes& threes,
+                                                                     Lanes& counts) {
+    const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
+                                                  2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i threeTimes = _mm256_setr_epi8(0, 3, 3, 6, 3, 6, 6, 9, 3, 6, 6, 9, 6, 9, 9, 12, 0, 3, 3,
+                                                6, 3, 6, 6, 9, 3, 6, 6, 9, 6, 9, 9, 12);
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    __m256i o = reinterpret_cast<__m256i>(ones), t = reinterpret_cast<__m256i>(threes);
+    __m256i oLow = _mm256_shuffle_epi8(bitsOfNibble, _mm256_and_si256(o, lowNibbles));
+    __m256i oHigh = _mm256_shuffle_epi8(bitsOfNibble, _mm256_and_si256(_mm256_srli_epi16(o, 4), lowNibbles));
+    __m256i tLow = _mm256_shuffle_epi8(threeTimes, _mm256_and_si256(t, lowNibbles));
+    __m256i tHigh = _mm256_shuffle_epi8(threeTimes, _mm256_and_si256(_mm256_srli_epi16(t, 4), lowNibbles));
+    counts = reinterpret_cast<Lanes>(
+        _mm256_add_epi8(_mm256_add_epi8(oLow, oHigh), _mm256_add_epi8(tLow, tHigh)));
+}
+
+// The lanes that an AVX2 helper above gives by reference, as a value.
+template <typename Helper, typename... Arguments>
+PALVIX_LANES_INLINE Lanes GivenBy(Helper helper, const Arguments&... arguments) {
+    Lanes result;
+    helper(arguments..., result);
+    return result;
 }
 
 // sums += factor times the set bits of each lane of x; the counts are below
 // 2^32, so they are multiplied as 32-bit numbers.
 __attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const Lanes& x, uint32_t factor) {
-    Lanes counts = SumBytesBySad(ByteCountsByTable(x));
+    Lanes bytes, counts;
+    ByteCountsByTable(x, bytes);
+    SumBytesBySad(bytes, counts);
     __m256i added = _mm256_mul_epu32(reinterpret_cast<__m256i>(counts),
                                      _mm256_set1_epi32(static_cast<int32_t>(factor)));
     sums = reinterpret_cast<Lanes>(_mm256_add_epi64(reinterpret_cast<__m256i>(sums), added));
@@ -476,7 +512,7 @@ __attribute__((target("avx2"))) inline void AddCountsTimes(Lanes& sums, const La
 // Whether any lane holds a set bit: in the AVX2 build by the vector test
 // instruction, otherwise by folding the lanes.
 template <bool kAvx2>
-inline bool Any(Lanes v) {
+PALVIX_LANES_INLINE bool Any(Lanes v) {
 #if defined(__x86_64__) || defined(__i386__)
     if constexpr (kAvx2) return AnyByTest(v);
 #endif
@@ -485,16 +521,20 @@ inline bool Any(Lanes v) {
 
 // The same walk as RectangleCover, for four symbols in lockstep: each step
 // is taken in every lane, and a lane with nothing left to do takes it on
-// empty words, which changes nothing. The rectangles of a run of starts that
-// reaches the next word are rare; they are grown a lane at a time.
+// empty words, which changes nothing. The rectangle of a run of starts that
+// reaches the next word (a few hundred in a version 40 symbol) is grown in
+// that word pair, in all lanes at once; the rare one whose first row reaches
+// a third word is grown a lane at a time.
 template <int W, bool kAvx2>
 class LaneRectangleCover {
 public:
-    // The free cells are kept in free's words, whatever they held.
+    // The free cells are kept in free's words, whatever they held; in the
+    // line after the last nothing is free, so every walk down ends there.
     LaneRectangleCover(const LaneLines& lines, LaneLines& free)
         : lines_(lines), free_(free.words), side_(lines.side) {
         for (int32_t r = 0; r < side_; ++r)
             for (int k = 0; k < W; ++k) SetFree(r, k, Splat(CellBits(side_, k)));
+        for (int k = 0; k < W; ++k) SetFree(side_, k, Lanes{});
     }
 
     void Penalties(int32_t (&penalties)[kPenaltyLanes]) {
@@ -523,23 +563,23 @@ public:
     }
 
 private:
-    Lanes Colours(int32_t r, int k) const {
+    PALVIX_LANES_INLINE Lanes Colours(int32_t r, int k) const {
         Lanes x;
         __builtin_memcpy(&x, lines_.words[r][k], sizeof x);
         return x;
     }
 
     // Word k of row r of the free cells; past the words nothing is free.
-    Lanes Free(int32_t r, int k) const {
+    PALVIX_LANES_INLINE Lanes Free(int32_t r, int k) const {
         Lanes x;
         __builtin_memcpy(&x, free_[r][k], sizeof x);
         return x;
     }
 
-    void SetFree(int32_t r, int k, Lanes x) { __builtin_memcpy(free_[r][k], &x, sizeof x); }
+    PALVIX_LANES_INLINE void SetFree(int32_t r, int k, Lanes x) { __builtin_memcpy(free_[r][k], &x, sizeof x); }
 
     // As RectangleCover::Starts, in every lane.
-    void Starts(int32_t r, Lanes (&starts)[W]) const {
+    PALVIX_LANES_INLINE void Starts(int32_t r, Lanes (&starts)[W]) const {
         for (int k = 0; k < W; ++k) {
             Lanes x = Colours(r, k), y = Colours(r + 1, k);
             Lanes xRight = x >> 1, yRight = y >> 1;
@@ -554,63 +594,143 @@ private:
         }
     }
 
-    static Lanes FillRight(Lanes seeds, Lanes joins) {
+    PALVIX_LANES_INLINE static Lanes FillRight(Lanes seeds, Lanes joins) {
         Lanes inner = joins & ~seeds;
         return seeds | (inner & ~(inner + (seeds << 1)));
     }
 
-    static Lanes IntervalsOf(Lanes starts, Lanes intervals, Lanes allStarts) {
+    PALVIX_LANES_INLINE static Lanes IntervalsOf(Lanes starts, Lanes intervals, Lanes allStarts) {
         Lanes inner = intervals & ~allStarts;
         return (inner & ~(inner + (starts << 1))) | starts;
     }
 
     // As RectangleCover::GrowTogether, in every lane.
-    void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
+    PALVIX_LANES_INLINE void GrowTogether(int32_t r, int k, Lanes starts, Lanes intervals) {
+        if (!Any<kAvx2>(starts)) return;
         Lanes colours = Colours(r, k);
-        int32_t n = 1;
-        for (; Any<kAvx2>(starts) && r + n < side_; ++n) {
+        for (int32_t n = 1;; ++n) {
             Lanes matching = ~(Colours(r + n, k) ^ colours) & Free(r + n, k) & intervals;
             Lanes going = starts & matching;
             Lanes inner = matching & ~starts;
             Lanes runs = inner & ~(inner + (going << 1));  // right of each start
             Lanes alive = going & (runs >> 1);
             Lanes stopped = starts & ~alive;
-            if (Any<kAvx2>(stopped)) Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+            if (Any<kAvx2>(stopped)) {
+                Retire(r, k, n, IntervalsOf(stopped, intervals, starts), stopped);
+                if (!Any<kAvx2>(alive)) return;
+            }
             starts = alive;
             intervals = runs | alive;
         }
-        if (Any<kAvx2>(starts)) Retire(r, k, n, intervals, starts);
     }
 
     // Covers the cells of word k in rows r to r + rows - 1 and adds
     // 3 (rows - 1) (width - 1) for each rectangle, whose starts are given:
     // each start is one of its rectangle's cells, so the widths less one are
     // the cells that are not starts.
-    void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
+    PALVIX_LANES_INLINE void Retire(int32_t r, int k, int32_t rows, Lanes cells, Lanes starts) {
         for (int32_t row = 0; row < rows; ++row) SetFree(r + row, k, Free(r + row, k) & ~cells);
         if (rows == 1) return;
-        Lanes widthsLessOne = cells & ~starts;
-        uint32_t factor = static_cast<uint32_t>(3 * (rows - 1));
-#if defined(__x86_64__) || defined(__i386__)
-        if constexpr (kAvx2) return AddCountsTimes(penaltySums_, widthsLessOne, factor);
-#endif
-        for (int32_t j = 0; j < kPenaltyLanes; ++j)
-            penalty_[j] += static_cast<int32_t>(factor) * std::popcount(uint64_t{widthsLessOne[j]});
+        AddCounts(static_cast<uint32_t>(3 * (rows - 1)), cells & ~starts);
     }
 
-    // The run of starts in the lanes marked in across reaches the next word:
-    // the last start of word k grows on its own, as in RectangleCover.
-    void GrowAcrossLanes(int32_t r, int k, Lanes across, Lanes& firsts, Lanes& runs,
+    // Adds factor times the set bits of each lane to its penalty.
+    PALVIX_LANES_INLINE void AddCounts(uint32_t factor, Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (kAvx2) return AddCountsTimes(penaltySums_, x, factor);
+#endif
+        for (int32_t j = 0; j < kPenaltyLanes; ++j)
+            penalty_[j] += static_cast<int32_t>(factor) * std::popcount(uint64_t{x[j]});
+    }
+
+    // The run of starts in the lanes marked in across (1 there) reaches the
+    // next word: the last start of word k grows on its own, as in
+    // RectangleCover, in all those lanes at once. Nearly every such rectangle
+    // ends in the next word, so it is kept as its columns in words k and
+    // k + 1; one whose first row runs further is grown a lane at a time.
+    PALVIX_LANES_INLINE void GrowAcrossLanes(int32_t r, int k, Lanes across, Lanes& firsts, Lanes& runs,
                          Lanes (&starts)[W]) {
-        for (int32_t j = 0; j < kPenaltyLanes; ++j) {
-            if (across[j] == 0) continue;
-            uint64_t last = uint64_t{1} << (63 - std::countl_zero(uint64_t{firsts[j]}));
-            uint64_t flip = (lines_.words[r][k][j] & last) ? 0 : kAllBits;
-            penalty_[j] += GrowAcross(j, r, 64 * k + std::countr_zero(last), flip);
-            for (int w = k + 1; w < W; ++w) starts[w][j] &= free_[r][w][j];
-            firsts[j] &= ~last;
-            runs[j] &= last - 1;
+        Lanes last = HighestBit(firsts) & (0 - across);
+        Lanes flip = Mask((Colours(r, k) & last) == 0);  // all ones for a light start
+        Lanes low = Splat(kAllBits), high = Splat(kAllBits);
+        RunFromStart(r, k, last, flip, low, high);
+        Lanes grown = last;
+        if (k + 2 < W) {
+            Lanes further = high >> 63;
+            if (Any<kAvx2>(further)) {
+                for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+                    if (further[j] == 0) continue;
+                    penalty_[j] += GrowAcross(j, r, 64 * k + std::countr_zero(uint64_t{last[j]}),
+                                              flip[j]);
+                }
+                grown &= further - 1;
+                low &= further - 1;
+                high &= further - 1;
+            }
         }
+        GrowInTwoWords(r, k, grown, flip, low, high);
+        for (int w = k + 1; w < W; ++w) starts[w] &= Free(r, w);
+        firsts &= ~last;
+        runs &= last - 1;
+    }
+
+    // The highest set bit of each lane.
+    PALVIX_LANES_INLINE static Lanes HighestBit(Lanes x) {
+        for (int shift = 1; shift < 64; shift <<= 1) x |= x >> shift;
+        return x & ~(x >> 1);
+    }
+
+    // All ones in the lanes where a comparison holds, as lanes.
+    template <typename Comparison>
+    PALVIX_LANES_INLINE static Lanes Mask(Comparison holds) {
+        return reinterpret_cast<Lanes>(holds);
+    }
+
+    // Narrows low and high (the columns in words k and k + 1) to the free
+    // cells of row that have the colour whose complement is flip and follow
+    // start (a bit of word k) without a gap; a carry added at start runs
+    // along them.
+    PALVIX_LANES_INLINE void RunFromStart(int32_t row, int k, Lanes start, Lanes flip, Lanes& low, Lanes& high) const {
+        Lanes matchLow = (Colours(row, k) ^ flip) & Free(row, k) & low;
+        low = matchLow & ~(matchLow + start);
+        Lanes carry = low >> 63;
+        Lanes matchHigh = (Colours(row, k + 1) ^ flip) & Free(row, k + 1) & high;
+        high = matchHigh & ~(matchHigh + carry);
+    }
+
+    // Grows the rectangles of the given starts (one lane each, bits of word
+    // k) whose first row's columns are low and high, down the rows while two
+    // or more of their columns go on, as GrowAcross does.
+    PALVIX_LANES_INLINE void GrowInTwoWords(int32_t r, int k, Lanes starts, Lanes flip, Lanes low, Lanes high) {
+        if (!Any<kAvx2>(starts)) return;
+        Lanes alive = Mask(starts != 0);
+        for (int32_t n = 1;; ++n) {
+            Lanes nextLow = low, nextHigh = high;
+            RunFromStart(r + n, k, starts, flip, nextLow, nextHigh);
+            Lanes going = alive & Mask((nextHigh | (nextLow & (nextLow - 1))) != 0);
+            Lanes stopped = alive & ~going;
+            if (Any<kAvx2>(stopped)) {
+                RetireInTwoWords(r, k, n, low & stopped, high & stopped, starts);
+                if (!Any<kAvx2>(going)) return;
+            }
+            low = nextLow & going;
+            high = nextHigh & going;
+            alive = going;
+        }
+    }
+
+    // Covers columns low and high of words k and k + 1 in rows r to
+    // r + rows - 1 and adds 3 (rows - 1) (width - 1) for each rectangle, of
+    // which start is one column.
+    PALVIX_LANES_INLINE void RetireInTwoWords(int32_t r, int k, int32_t rows, Lanes low, Lanes high, Lanes start) {
+        for (int32_t row = 0; row < rows; ++row) {
+            SetFree(r + row, k, Free(r + row, k) & ~low);
+            SetFree(r + row, k + 1, Free(r + row, k + 1) & ~high);
+        }
+        if (rows == 1) return;
+        uint32_t factor = static_cast<uint32_t>(3 * (rows - 1));
+        AddCounts(factor, low & ~start);
+        AddCounts(factor, high);
     }
 
     // As RectangleCover::Window, in lane j; cells past the words are never
@@ -662,61 +782,115 @@ private:
 
 // The set bits of each byte of every lane, in that byte.
 template <bool kAvx2>
-inline Lanes ByteCounts(Lanes x) {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
-    // Clang refuses a vector returned across the AVX2 boundary here; its
-    // builds (the fuzz targets) take the portable count, which is the same.
-    if constexpr (kAvx2) return ByteCountsByTable(x);
+PALVIX_LANES_INLINE Lanes ByteCounts(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) return GivenBy(ByteCountsByTable, x);
 #endif
     x = x - ((x >> 1) & Splat(0x5555555555555555));
     x = (x & Splat(0x3333333333333333)) + ((x >> 2) & Splat(0x3333333333333333));
     return (x + (x >> 4)) & Splat(0x0F0F0F0F0F0F0F0F);
 }
 
-// The sum of the bytes of each lane, when it is below 256.
+// The sum of the bytes of each lane (at most 8 x 255), pairs of bytes first.
 template <bool kAvx2>
-inline Lanes SumBytes(Lanes x) {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
-    // Clang refuses a vector returned across the AVX2 boundary here; its
-    // builds (the fuzz targets) take the portable count, which is the same.
-    if constexpr (kAvx2) return SumBytesBySad(x);
+PALVIX_LANES_INLINE Lanes SumBytes(Lanes x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) return GivenBy(SumBytesBySad, x);
 #endif
-    x += x >> 8;
+    x = (x & Splat(0x00FF00FF00FF00FF)) + ((x >> 8) & Splat(0x00FF00FF00FF00FF));
     x += x >> 16;
     x += x >> 32;
-    return x & Splat(0xFF);
+    return x & Splat(0xFFFF);
 }
 
-// As RunsPenalty, in every lane: a window's sixes count once each and its
-// runs' firsts three times, at most 160 in all.
+// The set bits of each byte of ones plus three times those of threes, in
+// that byte.
+template <bool kAvx2>
+PALVIX_LANES_INLINE Lanes WeightedByteCounts(Lanes ones, Lanes threes) {
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kAvx2) return GivenBy(WeightedByteCountsByTable, ones, threes);
+#endif
+    Lanes counts = ByteCounts<kAvx2>(threes);
+    return ByteCounts<kAvx2>(ones) + counts + (counts << 1);
+}
+
+// A window adds at most 14 to a byte: 8 sixes, and three times the firsts of
+// runs, which begin 6 or more cells apart, so 2 at most. The bytes are summed
+// into the lanes once every so many windows, before they can pass 255.
+constexpr int32_t kWindowsPerSum = 255 / 14;
+
+// The bytes that the window of x adds: its sixes once each and its runs'
+// firsts three times.
+template <bool kAvx2>
+PALVIX_LANES_INLINE Lanes WindowBytes(Lanes x, const RunWindow& window) {
+    Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
+    Lanes three = equal & (equal >> 1);
+    Lanes five = three & (three >> 2);
+    Lanes six = five & (equal >> 4);
+    Lanes firsts = six & ~(six << 1);
+    Lanes answersFor = Splat(window.answersFor);
+    return WeightedByteCounts<kAvx2>(six & answersFor, firsts & answersFor);
+}
+
+// Lines of 32 cells or fewer (versions 1 to 3), two to a window: line k in
+// the low half of a word, line k + 1 in the high half. No run reaches from
+// one half into the other, as the pair of cells where they meet is not in
+// the window's pairs. Every window's bytes are summed at once: there are 16
+// at most, fewer than kWindowsPerSum.
+template <bool kAvx2>
+PALVIX_LANES_INLINE Lanes PairedRunsPenalty(const LaneLines& lines) {
+    uint64_t inLine = CellBits(lines.side - 1, 0);  // pairs of cells both in the line
+    RunWindow two{0, inLine | inLine << 32, kAllBits};
+    RunWindow one{0, inLine, kAllBits};
+    Lanes bytes{};
+    int32_t k = 0;
+    for (; k + 1 < lines.side; k += 2) {
+        Lanes low, high;
+        __builtin_memcpy(&low, lines.words[k][0], sizeof low);
+        __builtin_memcpy(&high, lines.words[k + 1][0], sizeof high);
+        bytes += WindowBytes<kAvx2>(low | (high << 32), two);
+    }
+    if (k < lines.side) {
+        Lanes last;
+        __builtin_memcpy(&last, lines.words[k][0], sizeof last);
+        bytes += WindowBytes<kAvx2>(last, one);
+    }
+    return SumBytes<kAvx2>(bytes);
+}
+
+// As RunsPenalty, in every lane. The first window is a line's first word as
+// it stands, and the only one of every line of 63 cells or fewer.
 template <int W, bool kAvx2>
-Lanes LaneRunsPenalty(const LaneLines& lines) {
+PALVIX_LANES_INLINE Lanes LaneRunsPenalty(const LaneLines& lines) {
     RunWindows windows(lines.side);
+    if (windows.count == 0) return Lanes{};
+    if (W == 1 && lines.side <= 32) return PairedRunsPenalty<kAvx2>(lines);
+    int32_t linesPerSum = kWindowsPerSum / windows.count;
     Lanes penalty{};
     Lanes line[W + 1];
     line[W] = Lanes{};  // the word of nothing after the line
-    for (int32_t k = 0; k < lines.side; ++k) {
-        for (int w = 0; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
-        for (int32_t i = 0; i < windows.count; ++i) {
-            const RunWindow& window = windows.windows[i];
-            int q = window.first >> 6, s = window.first & 63;
-            Lanes x = s == 0 ? line[q] : (line[q] >> s) | (line[q + 1] << (64 - s));
-            Lanes equal = ~(x ^ (x >> 1)) & Splat(window.pairs);
-            Lanes three = equal & (equal >> 1);
-            Lanes five = three & (three >> 2);
-            Lanes six = five & (equal >> 4);
-            Lanes firsts = six & ~(six << 1);
-            Lanes sixes = ByteCounts<kAvx2>(six & Splat(window.answersFor));
-            Lanes runs = ByteCounts<kAvx2>(firsts & Splat(window.answersFor));
-            penalty += SumBytes<kAvx2>(sixes + runs + (runs << 1));
+    for (int32_t first = 0; first < lines.side; first += linesPerSum) {
+        int32_t end = first + linesPerSum < lines.side ? first + linesPerSum : lines.side;
+        Lanes bytes{};
+        for (int32_t k = first; k < end; ++k) {
+            __builtin_memcpy(&line[0], lines.words[k][0], sizeof(Lanes));
+            bytes += WindowBytes<kAvx2>(line[0], windows.windows[0]);
+            if (windows.count == 1) continue;
+            for (int w = 1; w < W; ++w) __builtin_memcpy(&line[w], lines.words[k][w], sizeof(Lanes));
+            for (int32_t i = 1; i < windows.count; ++i) {
+                const RunWindow& window = windows.windows[i];
+                int q = window.first >> 6, s = window.first & 63;  // s is never 0 here
+                bytes += WindowBytes<kAvx2>((line[q] >> s) | (line[q + 1] << (64 - s)), window);
+            }
         }
+        penalty += SumBytes<kAvx2>(bytes);
     }
     return penalty;
 }
 
 // The dark cells of each lane; a row's byte counts stay below 256.
 template <int W, bool kAvx2>
-Lanes LaneDarkCount(const LaneLines& rows) {
+PALVIX_LANES_INLINE Lanes LaneDarkCount(const LaneLines& rows) {
     Lanes dark{};
     for (int32_t k = 0; k < rows.side; ++k) {
         Lanes counts{};
@@ -765,10 +939,8 @@ __attribute__((flatten, target("avx2,popcnt,bmi,bmi2"))) void Avx2LanePenalties(
 
 BitInstructions BestBitInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool extended = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt") &&
-                                                            __builtin_cpu_supports("bmi") &&
-                                                            __builtin_cpu_supports("bmi2"));
-    return extended ? BitInstructions::kExtended : BitInstructions::kBaseline;
+    const CpuFeatures& cpu = ThisCpu();
+    return cpu.popcnt && cpu.bmi && cpu.bmi2 ? BitInstructions::kExtended : BitInstructions::kBaseline;
 #else
     return BitInstructions::kExtended;
 #endif
@@ -795,11 +967,8 @@ namespace {
 
 bool HasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
-                                                        __builtin_cpu_supports("popcnt") &&
-                                                        __builtin_cpu_supports("bmi") &&
-                                                        __builtin_cpu_supports("bmi2"));
-    return avx2;
+    const CpuFeatures& cpu = ThisCpu();
+    return cpu.avx2 && cpu.popcnt && cpu.bmi && cpu.bmi2;
 #else
     return false;
 #endif

@@ -45,9 +45,12 @@ int32_t MaskedBitPenalty(const BitLines& maskedRows, const BitLines& columns,
 inline constexpr int32_t kPenaltyLanes = 4;
 inline constexpr int32_t kMaxLineCells = 177;
 
+// Cells past the side are 0, as in BitLines. One line more than the
+// longest: the rectangle cover keeps the line after the last one free of
+// nothing, so that its walk down stops there unasked.
 struct LaneLines {
     int32_t side = 0;
-    alignas(32) uint64_t words[kMaxLineCells][kLineWords][kPenaltyLanes];
+    alignas(32) uint64_t words[kMaxLineCells + 1][kLineWords][kPenaltyLanes];
 };
 
 // Copies the lines of rows (side at most 177) into lane j of lanes.

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "encoder/cpu_features.h"
 #include "encoder/reed_solomon.h"
 
 namespace {
@@ -295,12 +296,8 @@ __attribute__((flatten, target("bmi2,popcnt"))) void Bmi2WalkZigzagLines(BitLine
 
 PlacementInstructions BestPlacementInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
-    // The first two Zen generations take hundreds of cycles for a PDEP.
-    static const bool fast = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2") &&
-                                                        __builtin_cpu_supports("popcnt") &&
-                                                        !__builtin_cpu_is("znver1") &&
-                                                        !__builtin_cpu_is("znver2"));
-    return fast ? PlacementInstructions::kBmi2 : PlacementInstructions::kBaseline;
+    const CpuFeatures& cpu = ThisCpu();
+    return cpu.fastDeposit && cpu.popcnt ? PlacementInstructions::kBmi2 : PlacementInstructions::kBaseline;
 #else
     return PlacementInstructions::kBaseline;
 #endif

@@ -9,6 +9,7 @@
 #endif
 
 #include "encoder/capacity_tables.h"
+#include "encoder/cpu_features.h"
 
 namespace {
 
@@ -187,8 +188,7 @@ __attribute__((target("avx2"))) void Avx2Ecc(const FeedbackTable& table, const R
 
 EccInstructions BestEccInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return avx2 ? EccInstructions::kAvx2 : EccInstructions::kPlain;
+    return ThisCpu().avx2 ? EccInstructions::kAvx2 : EccInstructions::kPlain;
 #else
     return EccInstructions::kPlain;
 #endif

@@ -15,6 +15,7 @@
 
 #include "encoder/bit_lines.h"
 #include "encoder/bit_penalty.h"
+#include "encoder/cpu_features.h"
 #include "encoder/masking.h"
 #include "encoder/placement.h"
 #include "encoder/reed_solomon.h"
@@ -206,6 +207,15 @@ std::vector<Instructions> PlainAndBest(Instructions plain, Instructions best) {
     return sets;
 }
 
+// Lines as the mask trials leave them on the stack: noise everywhere, which
+// PutLane then covers only up to the side.
+void FillWithNoise(LaneLines& lanes, std::mt19937& random) {
+    std::uniform_int_distribution<uint64_t> word;
+    for (auto& line : lanes.words)
+        for (auto& lineWord : line)
+            for (uint64_t& lane : lineWord) lane = word(random);
+}
+
 TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
     std::vector<LaneInstructions> sets = PlainAndBest(LaneInstructions::kGeneric, BestLaneInstructions());
     std::mt19937 random(4444);
@@ -213,6 +223,8 @@ TEST(EncoderFastPaths, LanePenaltiesMatchThePlainOneAtEverySide) {
     static LaneLines rowLanes, columnLanes;
     for (int32_t side = 2; side <= kMaxLineCells; ++side)
         for (int trial = 0; trial < 3; ++trial) {
+            FillWithNoise(rowLanes, random);
+            FillWithNoise(columnLanes, random);
             int32_t expected[kPenaltyLanes];
             for (int32_t j = 0; j < kPenaltyLanes; ++j) {
                 ModuleMatrix m = RandomMatrix(random, side);
@@ -250,6 +262,12 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
                        !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
     EXPECT_EQ(BestPlacementInstructions() == PlacementInstructions::kBmi2, fastDeposit);
     EXPECT_EQ(PenaltyLanesPay(), avx2);
+    const CpuFeatures& cpu = ThisCpu();
+    EXPECT_EQ(cpu.avx2, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(cpu.bmi, __builtin_cpu_supports("bmi") != 0);
+    EXPECT_EQ(cpu.bmi2, __builtin_cpu_supports("bmi2") != 0);
+    EXPECT_EQ(cpu.popcnt, __builtin_cpu_supports("popcnt") != 0);
+    EXPECT_EQ(cpu.fastDeposit && cpu.popcnt, fastDeposit);
 }
 #endif
 

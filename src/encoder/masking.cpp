@@ -26,9 +26,6 @@ constexpr std::array<uint64_t, 256> kCellsOfByte = [] {
     return cells;
 }();
 
-// Two lanes' words at once, in the widest vector every target has.
-typedef uint64_t LanePair __attribute__((vector_size(16)));
-
 // The mask lines of masks 4g to 4g + 3 side by side, word w of line k of
 // mask 4g + j at [g][k][w][j], as the lanes take them.
 using LaneMaskLines =
@@ -47,44 +44,122 @@ constexpr LaneMaskLines SideBySide(const MaskLines& lines) {
 alignas(32) constexpr LaneMaskLines kLaneMaskRows = SideBySide(kMaskRows);
 alignas(32) constexpr LaneMaskLines kLaneMaskColumns = SideBySide(kMaskColumns);
 
-// The format cells that share one line (row 8 in the rows, column 8 in the
-// columns), as bits of that line for every level and mask: the cells at
-// places 0 to 8 (low) and the ones counted from the far edge, bit 0 at cell
-// side - 8 (high). Read off kFormatPlaces.
+// The format cells of the lines of one direction (the rows, or the columns
+// with rows and columns swapped), as bits of the lines: lines 0 to 8 take
+// theirs in cells 0 to 8 of their first word (near), the eight lines from
+// side - 8 at cell 8 of it (far), and line 8 eight more from cell side - 8
+// on (farEdge, bit 0 at that cell). No other line holds one. Read off
+// kFormatPlaces, the format word's bits where it is given, all of them for
+// the cells themselves.
 struct FormatLineBits {
-    uint64_t row8Low, row8High, column8Low, column8High;
+    uint64_t near[9];
+    uint64_t far[8];
+    uint64_t farEdge;
 };
-constexpr uint64_t kFormatLineLow = 0x1BF;  // cells 0 to 5, 7 and 8; 6 is timing
 
-using FormatLineTable = std::array<std::array<FormatLineBits, kMaskCount>, 4>;
+constexpr FormatLineBits FormatLineBitsOf(uint32_t word, bool byColumns) {
+    FormatLineBits bits{};
+    for (const auto& copy : kFormatPlaces)
+        for (int32_t k = 0; k < kFormatBits; ++k) {
+            uint64_t dark = (word >> (kFormatBits - 1 - k)) & 1;
+            int32_t line = byColumns ? copy[k].column : copy[k].row;
+            int32_t cell = byColumns ? copy[k].row : copy[k].column;
+            if (line < 0) bits.far[8 + line] |= dark << cell;
+            else if (cell < 0) bits.farEdge |= dark << (8 + cell);
+            else bits.near[line] |= dark << cell;
+        }
+    return bits;
+}
 
-FormatLineTable BuildFormatLines() {
-    FormatLineTable lines{};
+constexpr uint32_t kEveryFormatBit = (1u << kFormatBits) - 1;
+constexpr FormatLineBits kFormatCellsOfRows = FormatLineBitsOf(kEveryFormatBit, false);
+constexpr FormatLineBits kFormatCellsOfColumns = FormatLineBitsOf(kEveryFormatBit, true);
+
+// The same bits of four masks side by side, mask first + j in lane j.
+struct FormatLaneBits {
+    uint64_t near[9][kPenaltyLanes];
+    uint64_t far[8][kPenaltyLanes];
+    uint64_t farEdge[kPenaltyLanes];
+};
+
+// The format bits of every level and mask, in rows and in columns, and of
+// every level and four masks in lanes.
+struct FormatTables {
+    FormatLineBits rows[4][kMaskCount], columns[4][kMaskCount];
+    FormatLaneBits rowLanes[4][kMaskCount / kPenaltyLanes], columnLanes[4][kMaskCount / kPenaltyLanes];
+};
+
+void PutSideBySide(const FormatLineBits& bits, int32_t j, FormatLaneBits& lanes) {
+    for (int32_t k = 0; k < 9; ++k) lanes.near[k][j] = bits.near[k];
+    for (int32_t k = 0; k < 8; ++k) lanes.far[k][j] = bits.far[k];
+    lanes.farEdge[j] = bits.farEdge;
+}
+
+FormatTables BuildFormatTables() {
+    FormatTables tables{};
     for (int32_t level = 0; level < 4; ++level)
         for (int32_t mask = 0; mask < kMaskCount; ++mask) {
             uint32_t word = FormatWord(level, mask);
-            FormatLineBits& bits = lines[level][mask];
-            for (const auto& copy : kFormatPlaces)
-                for (int32_t k = 0; k < kFormatBits; ++k) {
-                    uint64_t dark = (word >> (kFormatBits - 1 - k)) & 1;
-                    const FormatPlace& place = copy[k];
-                    if (place.row == 8) {
-                        if (place.column >= 0) bits.row8Low |= dark << place.column;
-                        else bits.row8High |= dark << (8 + place.column);
-                    }
-                    if (place.column == 8) {
-                        if (place.row >= 0) bits.column8Low |= dark << place.row;
-                        else bits.column8High |= dark << (8 + place.row);
-                    }
-                }
+            tables.rows[level][mask] = FormatLineBitsOf(word, false);
+            tables.columns[level][mask] = FormatLineBitsOf(word, true);
+            int32_t group = mask / kPenaltyLanes, j = mask % kPenaltyLanes;
+            PutSideBySide(tables.rows[level][mask], j, tables.rowLanes[level][group]);
+            PutSideBySide(tables.columns[level][mask], j, tables.columnLanes[level][group]);
         }
-    return lines;
+    return tables;
 }
 
 // Built on first use: the format words are not compile-time values here.
-const FormatLineTable& FormatLines() {
-    static const FormatLineTable table = BuildFormatLines();
-    return table;
+const FormatTables& Formats() {
+    static const FormatTables tables = BuildFormatTables();
+    return tables;
+}
+
+// The cells of word set to bits.
+inline void PutBits(uint64_t& word, uint64_t cells, uint64_t bits) { word = (word & ~cells) | bits; }
+
+// Line 8's eight far cells, from cell side - 8, which may run into the next
+// word.
+inline void PutFarEdge(uint64_t* line, int32_t side, uint64_t cells, uint64_t bits) {
+    int32_t at = side - 8, w = at >> 6, shift = at & 63;
+    PutBits(line[w], cells << shift, bits << shift);
+    if (shift > 64 - 8) PutBits(line[w + 1], cells >> (64 - shift), bits >> (64 - shift));
+}
+
+// The format cells of lines (of the direction cells are read for) set to bits.
+void PutFormatCells(BitLines& lines, const FormatLineBits& cells, const FormatLineBits& bits) {
+    int32_t side = lines.side;
+    for (int32_t k = 0; k < 9; ++k) PutBits(lines.words[k][0], cells.near[k], bits.near[k]);
+    for (int32_t k = 0; k < 8; ++k) PutBits(lines.words[side - 8 + k][0], cells.far[k], bits.far[k]);
+    PutFarEdge(lines.words[8], side, cells.farEdge, bits.farEdge);
+}
+
+// Two lanes' words at once, in the widest vector every target has.
+typedef uint64_t LanePair __attribute__((vector_size(16)));
+
+// The cells of the four lanes' words set to their lanes' bits.
+inline void PutLaneBits(uint64_t (&words)[kPenaltyLanes], uint64_t cells, const uint64_t (&bits)[kPenaltyLanes]) {
+    LanePair keep = {~cells, ~cells};
+    for (int32_t j = 0; j < kPenaltyLanes; j += 2) {
+        LanePair word, set;
+        std::memcpy(&word, &words[j], sizeof word);
+        std::memcpy(&set, &bits[j], sizeof set);
+        word = (word & keep) | set;
+        std::memcpy(&words[j], &word, sizeof word);
+    }
+}
+
+// The same for four masks in their lanes.
+void PutFormatLanes(LaneLines& lanes, const FormatLineBits& cells, const FormatLaneBits& bits) {
+    int32_t side = lanes.side;
+    for (int32_t k = 0; k < 9; ++k) PutLaneBits(lanes.words[k][0], cells.near[k], bits.near[k]);
+    for (int32_t k = 0; k < 8; ++k) PutLaneBits(lanes.words[side - 8 + k][0], cells.far[k], bits.far[k]);
+    int32_t at = side - 8, w = at >> 6, shift = at & 63;
+    for (int32_t j = 0; j < kPenaltyLanes; ++j) {
+        PutBits(lanes.words[8][w][j], cells.farEdge << shift, bits.farEdge[j] << shift);
+        if (shift > 64 - 8)
+            PutBits(lanes.words[8][w + 1][j], cells.farEdge >> (64 - shift), bits.farEdge[j] >> (64 - shift));
+    }
 }
 
 }  // namespace
@@ -123,43 +198,13 @@ struct MaskTrials {
     BitLines& columns;
     const BitLines& functions;
 
-    // A format cell: its place, and its word and bit in the rows and in the
-    // columns.
-    struct FormatBit {
-        int32_t row, column;
-        uint64_t* rowWord;
-        uint64_t rowBit;
-        uint64_t* columnWord;
-        uint64_t columnBit;
-    };
-    FormatBit formatBits[2][kFormatBits];
-
     explicit MaskTrials(SymbolLines& symbol)
-        : rows(symbol.rows), columns(symbol.columns), functions(symbol.functions) {
-        int32_t side = rows.side;
-        for (int32_t copy = 0; copy < 2; ++copy)
-            for (int32_t k = 0; k < kFormatBits; ++k) {
-                int32_t row, column;
-                FormatCell(copy, k, side, &row, &column);
-                formatBits[copy][k] = {row, column, &rows.words[row][column >> 6], uint64_t{1} << (column & 63),
-                                       &columns.words[column][row >> 6], uint64_t{1} << (row & 63)};
-            }
-    }
-
-    static void PutBit(uint64_t* word, uint64_t bit, uint64_t dark) {
-        *word = (*word & ~bit) | (bit & dark);
-    }
+        : rows(symbol.rows), columns(symbol.columns), functions(symbol.functions) {}
 
     // The format cells of the trial's mask, in both directions.
     void PutFormatInfo(int32_t level, int32_t mask) {
-        uint32_t word = FormatWord(level, mask);
-        for (int32_t k = 0; k < kFormatBits; ++k) {
-            uint64_t dark = 0 - uint64_t{(word >> (kFormatBits - 1 - k)) & 1};
-            for (const auto& copy : formatBits) {
-                PutBit(copy[k].rowWord, copy[k].rowBit, dark);
-                PutBit(copy[k].columnWord, copy[k].columnBit, dark);
-            }
-        }
+        PutFormatCells(rows, kFormatCellsOfRows, Formats().rows[level][mask]);
+        PutFormatCells(columns, kFormatCellsOfColumns, Formats().columns[level][mask]);
     }
 
     uint64_t MaskedRowWord(int32_t mask, int32_t k, int32_t w) const {
@@ -178,7 +223,7 @@ struct MaskTrials {
     // next row, which is written after it; the last row goes through a
     // buffer of whole words.
     void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix) {
-        PutFormatInfo(level, mask);
+        PutFormatCells(rows, kFormatCellsOfRows, Formats().rows[level][mask]);
         int32_t side = matrix.side;
         int32_t chunks = (side + 7) / 8;
         uint8_t* cells = matrix.cells.get();
@@ -239,62 +284,23 @@ struct MaskTrials {
             }
     }
 
-    // The format cells of masks first to first + 3 in their lanes, in both
-    // directions; a function cell's colour passes the masks as it is, so
-    // only these differ from lane to lane. Row 8 of the rows and column 8 of
-    // the columns take their cells a word at a time; the others, one per
-    // line, a bit at a time.
-    void PutFormatLanes(LaneLines& rowLanes, LaneLines& columnLanes, int32_t level, int32_t first) const {
-        const auto& lines = FormatLines()[level];
-        int32_t farEdge = rows.side - 8;
-        for (int32_t j = 0; j < kPenaltyLanes; ++j) {
-            const FormatLineBits& bits = lines[first + j];
-            PutLineBits(rowLanes.words[8], j, 0, kFormatLineLow, bits.row8Low);
-            PutLineBits(rowLanes.words[8], j, farEdge, 0xFF, bits.row8High);
-            PutLineBits(columnLanes.words[8], j, 0, kFormatLineLow, bits.column8Low);
-            PutLineBits(columnLanes.words[8], j, farEdge, 0xFE, bits.column8High);
-        }
-        uint32_t words[kPenaltyLanes];
-        for (int32_t j = 0; j < kPenaltyLanes; ++j) words[j] = FormatWord(level, first + j);
-        for (int32_t k = 0; k < kFormatBits; ++k) {
-            uint64_t dark[kPenaltyLanes];
-            for (int32_t j = 0; j < kPenaltyLanes; ++j) dark[j] = 0 - uint64_t{(words[j] >> (kFormatBits - 1 - k)) & 1};
-            for (const auto& copy : formatBits) {
-                const FormatBit& cell = copy[k];
-                if (cell.row != 8) {
-                    uint64_t* row = rowLanes.words[cell.row][cell.column >> 6];
-                    for (int32_t j = 0; j < kPenaltyLanes; ++j)
-                        row[j] = (row[j] & ~cell.rowBit) | (cell.rowBit & dark[j]);
-                }
-                if (cell.column != 8) {
-                    uint64_t* column = columnLanes.words[cell.column][cell.row >> 6];
-                    for (int32_t j = 0; j < kPenaltyLanes; ++j)
-                        column[j] = (column[j] & ~cell.columnBit) | (cell.columnBit & dark[j]);
-                }
-            }
-        }
-    }
-
-    // The cells of cells (bit 0 at cell at of the line) in lane j set to
-    // bits; eight cells at the far edge may run into the next word.
-    static void PutLineBits(uint64_t (*line)[kPenaltyLanes], int32_t j, int32_t at, uint64_t cells, uint64_t bits) {
-        int32_t w = at >> 6, shift = at & 63;
-        line[w][j] = (line[w][j] & ~(cells << shift)) | (bits << shift);
-        if (shift > 64 - 8)
-            line[w + 1][j] = (line[w + 1][j] & ~(cells >> (64 - shift))) | (bits >> (64 - shift));
-    }
-
     // The trials four at a time, each in a lane of its own.
-    int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
-        int32_t scores[kMaskCount];
+    void ScoresInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes, int32_t (&scores)[kMaskCount]) {
         for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
-            PutMaskedLanes(rowLanes, rows, functions, kLaneMaskRows[first / kPenaltyLanes]);
-            PutMaskedLanes(columnLanes, columns, functions, kLaneMaskColumns[first / kPenaltyLanes]);
-            PutFormatLanes(rowLanes, columnLanes, level, first);
+            int32_t group = first / kPenaltyLanes;
+            PutMaskedLanes(rowLanes, rows, functions, kLaneMaskRows[group]);
+            PutMaskedLanes(columnLanes, columns, functions, kLaneMaskColumns[group]);
+            PutFormatLanes(rowLanes, kFormatCellsOfRows, Formats().rowLanes[level][group]);
+            PutFormatLanes(columnLanes, kFormatCellsOfColumns, Formats().columnLanes[level][group]);
             int32_t penalties[kPenaltyLanes];
             LanePenalties(rowLanes, columnLanes, penalties);
             for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] = penalties[j];
         }
+    }
+
+    int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
+        int32_t scores[kMaskCount];
+        ScoresInLanes(level, rowLanes, columnLanes, scores);
         int32_t bestMask = 0;
         for (int32_t mask = 1; mask < kMaskCount; ++mask)
             if (scores[mask] < scores[bestMask]) bestMask = mask;
@@ -307,10 +313,10 @@ struct MaskTrials {
 // Each trial scores the symbol as it would be written: function patterns,
 // that mask's format information and the masked data. A tie keeps the lower
 // mask.
-int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix) {
+int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix, bool inLanes) {
     MaskTrials trials(symbol);
     if (mask == kChooseMask) {
-        if (PenaltyLanesPay()) {
+        if (inLanes) {
             LaneLines rowLanes, columnLanes;
             mask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
         } else {
@@ -320,4 +326,15 @@ int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, Modu
     }
     trials.WriteColours(level, mask, matrix);
     return mask;
+}
+
+void MaskTrialScores(SymbolLines& symbol, int32_t level, bool inLanes, int32_t (&scores)[kMaskCount]) {
+    MaskTrials trials(symbol);
+    if (inLanes) {
+        LaneLines rowLanes, columnLanes;
+        trials.ScoresInLanes(level, rowLanes, columnLanes, scores);
+    } else {
+        BitLines maskedRows;
+        for (int32_t mask = 0; mask < kMaskCount; ++mask) scores[mask] = trials.Score(level, mask, INT32_MAX, maskedRows);
+    }
 }

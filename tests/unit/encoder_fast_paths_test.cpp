@@ -366,6 +366,40 @@ TEST(EncoderFastPaths, BuiltSymbolMatchesThePlainLayoutForEveryMask) {
     }
 }
 
+// The trials one by one and in lanes against the plain penalty of each
+// mask's plain layout, at every version: every score, the mask chosen and
+// its symbol.
+TEST(EncoderFastPaths, MaskTrialsEitherWayScoreThePlainPenalty) {
+    std::mt19937 random(1111);
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
+        int32_t level = static_cast<int32_t>(random() % 4);
+        RandomCodewords codewords(version, level, random);
+        int32_t plainScores[kMaskCount];
+        int32_t plainMask = 0;
+        for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+            plainScores[mask] = PlainPenalty(GridOf(PlainSymbol(version, level, mask, codewords)));
+            if (plainScores[mask] < plainScores[plainMask]) plainMask = mask;
+        }
+        ModuleMatrix plain = PlainSymbol(version, level, plainMask, codewords);
+        for (bool inLanes : {false, true}) {
+            std::string name = "version " + std::to_string(version) + " in lanes " + std::to_string(inLanes);
+            static SymbolLines lines;
+            DrawFunctionLines(version, lines.functions, lines.columns);
+            PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data, codewords.ecc);
+            Transpose(lines.columns, lines.rows);
+            int32_t scores[kMaskCount];
+            MaskTrialScores(lines, level, inLanes, scores);
+            for (int32_t mask = 0; mask < kMaskCount; ++mask)
+                ASSERT_EQ(scores[mask], plainScores[mask]) << name << " mask " << mask;
+            ModuleMatrix written;
+            ASSERT_TRUE(written.AllocateUncleared(plain.side));
+            ASSERT_EQ(WriteMaskedSymbol(lines, level, kChooseMask, written, inLanes), plainMask) << name;
+            ASSERT_TRUE(std::equal(written.cells.get(), written.cells.get() + written.CellCount(), plain.cells.get()))
+                << name;
+        }
+    }
+}
+
 // ---- the mask choice -------------------------------------------------------------
 
 // The mask the plain penalty chooses for the symbol of the version at the

@@ -8,6 +8,10 @@
 #include "encoder/bit_penalty.h"
 #include "encoder/format_info.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
@@ -150,7 +154,7 @@ inline void PutLaneBits(uint64_t (&words)[kPenaltyLanes], uint64_t cells, const 
 }
 
 // The same for four masks in their lanes.
-void PutFormatLanes(LaneLines& lanes, const FormatLineBits& cells, const FormatLaneBits& bits) {
+void PlainPutFormatLanes(LaneLines& lanes, const FormatLineBits& cells, const FormatLaneBits& bits) {
     int32_t side = lanes.side;
     for (int32_t k = 0; k < 9; ++k) PutLaneBits(lanes.words[k][0], cells.near[k], bits.near[k]);
     for (int32_t k = 0; k < 8; ++k) PutLaneBits(lanes.words[side - 8 + k][0], cells.far[k], bits.far[k]);
@@ -161,6 +165,145 @@ void PutFormatLanes(LaneLines& lanes, const FormatLineBits& cells, const FormatL
             PutBits(lanes.words[8][w + 1][j], cells.farEdge >> (64 - shift), bits.farEdge[j] >> (64 - shift));
     }
 }
+
+// The lines of colours, masked where functions are clear by four masks
+// (maskLines holds one period of each along the lines), into the four
+// lanes. The mask's line is counted along rather than taken modulo the
+// period.
+void PlainPutMaskedLanes(LaneLines& lanes, const BitLines& colours, const BitLines& functions,
+                         const LaneMaskLines::value_type& maskLines) {
+    lanes.side = colours.side;
+    int32_t words = LineWordCount(colours.side);
+    for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
+        for (int32_t w = 0; w < words; ++w) {
+            uint64_t colour = colours.words[k][w], data = ~functions.words[k][w];
+            LanePair colourPair = {colour, colour}, dataPair = {data, data};
+            for (int32_t j = 0; j < kPenaltyLanes; j += 2) {
+                LanePair masks;
+                std::memcpy(&masks, &maskLines[phase][w][j], sizeof masks);
+                LanePair out = colourPair ^ (masks & dataPair);
+                std::memcpy(&lanes.words[k][w][j], &out, sizeof out);
+            }
+        }
+}
+
+// The symbol with the mask as plain colours in matrix, eight cells at a
+// time. A row's last eight may run into the next row, which is written after
+// it; the last row goes through a buffer of whole words.
+void PlainWriteColours(const BitLines& rows, const BitLines& functions, int32_t mask, ModuleMatrix& matrix) {
+    int32_t side = matrix.side;
+    int32_t chunks = (side + 7) / 8;
+    uint8_t* cells = matrix.cells.get();
+    uint8_t lastRow[kPaddedSide];
+    for (int32_t k = 0; k < side; ++k, cells += side) {
+        uint8_t* out = k + 1 < side ? cells : lastRow;
+        for (int32_t chunk = 0; chunk < chunks; chunk += 8) {
+            int32_t w = chunk >> 3;
+            uint64_t colours = rows.words[k][w] ^ (MaskRow(mask, k)[w] & ~functions.words[k][w]);
+            for (int32_t b = 0; b < 8 && chunk + b < chunks; ++b, colours >>= 8)
+                std::memcpy(out + 8 * (chunk + b), &kCellsOfByte[colours & 0xFF], 8);
+        }
+    }
+    std::memcpy(cells - side, lastRow, static_cast<std::size_t>(side));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same in AVX2: a line's word goes to all four lanes in one operation.
+// The lines are taken a period at a time, so that the mask's line is the
+// count within it.
+template <int32_t Words>
+__attribute__((target("avx2"))) void Avx2PutMaskedLanesOf(LaneLines& lanes, const BitLines& colours,
+                                                           const BitLines& functions,
+                                                           const LaneMaskLines::value_type& maskLines) {
+    int32_t side = colours.side;
+    for (int32_t start = 0; start < side; start += kMaskPeriod) {
+        int32_t count = side - start < kMaskPeriod ? side - start : kMaskPeriod;
+        const uint64_t(*colourWords)[kLineWords] = colours.words + start;
+        const uint64_t(*functionWords)[kLineWords] = functions.words + start;
+        uint64_t(*laneWords)[kLineWords][kPenaltyLanes] = lanes.words + start;
+        for (int32_t p = 0; p < count; ++p)
+            for (int32_t w = 0; w < Words; ++w) {
+                __m256i colour = _mm256_set1_epi64x(static_cast<long long>(colourWords[p][w]));
+                __m256i function = _mm256_set1_epi64x(static_cast<long long>(functionWords[p][w]));
+                __m256i masks = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(maskLines[p][w].data()));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(laneWords[p][w]),
+                                    _mm256_xor_si256(colour, _mm256_andnot_si256(function, masks)));
+            }
+    }
+}
+
+void Avx2PutMaskedLanes(LaneLines& lanes, const BitLines& colours, const BitLines& functions,
+                        const LaneMaskLines::value_type& maskLines) {
+    lanes.side = colours.side;
+    switch (LineWordCount(colours.side)) {
+        case 1: return Avx2PutMaskedLanesOf<1>(lanes, colours, functions, maskLines);
+        case 2: return Avx2PutMaskedLanesOf<2>(lanes, colours, functions, maskLines);
+        default: return Avx2PutMaskedLanesOf<3>(lanes, colours, functions, maskLines);
+    }
+}
+
+// PutFormatLanes in AVX2, a line's four lanes in one operation.
+__attribute__((target("avx2"))) inline void Avx2PutLaneBits(uint64_t (&words)[kPenaltyLanes], uint64_t cells,
+                                                            const uint64_t (&bits)[kPenaltyLanes]) {
+    __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    __m256i set = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits));
+    word = _mm256_or_si256(_mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(cells)), word), set);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), word);
+}
+
+__attribute__((target("avx2"))) void Avx2PutFormatLanes(LaneLines& lanes, const FormatLineBits& cells,
+                                                        const FormatLaneBits& bits) {
+    int32_t side = lanes.side;
+    for (int32_t k = 0; k < 9; ++k) Avx2PutLaneBits(lanes.words[k][0], cells.near[k], bits.near[k]);
+    for (int32_t k = 0; k < 8; ++k) Avx2PutLaneBits(lanes.words[side - 8 + k][0], cells.far[k], bits.far[k]);
+    int32_t at = side - 8, w = at >> 6, shift = at & 63;
+    __m256i edge = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits.farEdge));
+    uint64_t(&line)[kLineWords][kPenaltyLanes] = lanes.words[8];
+    __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line[w]));
+    word = _mm256_or_si256(
+        _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(cells.farEdge << shift)), word),
+        _mm256_slli_epi64(edge, shift));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line[w]), word);
+    if (shift > 64 - 8) {
+        word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line[w + 1]));
+        word = _mm256_or_si256(
+            _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(cells.farEdge >> (64 - shift))), word),
+            _mm256_srli_epi64(edge, 64 - shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line[w + 1]), word);
+    }
+}
+
+// 32 cells of bits, bit 0 the first, as 32 bytes of 0 and 1 at out: each
+// byte of bits copied to eight bytes, each of those keeping its own bit.
+__attribute__((target("avx2"))) inline void Avx2SpreadBits(uint32_t bits, uint8_t* out) {
+    const __m256i byteOfCell = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                                2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bitOfCell = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+    __m256i spread = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfCell);
+    __m256i colours = _mm256_min_epu8(_mm256_and_si256(spread, bitOfCell), _mm256_set1_epi8(1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), colours);
+}
+
+// The same as PlainWriteColours, 32 cells at a time: a row may run up to 31
+// cells into the next, fewer than a row.
+__attribute__((target("avx2"))) void Avx2WriteColours(const BitLines& rows, const BitLines& functions, int32_t mask,
+                                                      ModuleMatrix& matrix) {
+    int32_t side = matrix.side;
+    int32_t words = LineWordCount(side);
+    uint8_t* cells = matrix.cells.get();
+    uint8_t lastRow[kPaddedSide];
+    for (int32_t k = 0, phase = 0; k < side; ++k, cells += side, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1) {
+        uint8_t* out = k + 1 < side ? cells : lastRow;
+        const MaskLine& inverted = kMaskRows[mask][phase];
+        for (int32_t w = 0; w < words; ++w) {
+            uint64_t colours = rows.words[k][w] ^ (inverted[w] & ~functions.words[k][w]);
+            Avx2SpreadBits(static_cast<uint32_t>(colours), out + 64 * w);
+            if (64 * w + 32 < side) Avx2SpreadBits(static_cast<uint32_t>(colours >> 32), out + 64 * w + 32);
+        }
+    }
+    std::memcpy(cells - side, lastRow, static_cast<std::size_t>(side));
+}
+#endif
 
 }  // namespace
 
@@ -219,24 +362,14 @@ struct MaskTrials {
     }
 
     // The symbol with the mask and its format information as plain colours
-    // in matrix, eight cells at a time. A row's last eight may run into the
-    // next row, which is written after it; the last row goes through a
-    // buffer of whole words.
-    void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix) {
+    // in matrix.
+    void WriteColours(int32_t level, int32_t mask, ModuleMatrix& matrix, MaskingInstructions instructions) {
         PutFormatCells(rows, kFormatCellsOfRows, Formats().rows[level][mask]);
-        int32_t side = matrix.side;
-        int32_t chunks = (side + 7) / 8;
-        uint8_t* cells = matrix.cells.get();
-        uint8_t lastRow[kPaddedSide];
-        for (int32_t k = 0; k < side; ++k, cells += side) {
-            uint8_t* out = k + 1 < side ? cells : lastRow;
-            for (int32_t chunk = 0; chunk < chunks; chunk += 8) {
-                uint64_t colours = MaskedRowWord(mask, k, chunk >> 3);
-                for (int32_t b = 0; b < 8 && chunk + b < chunks; ++b, colours >>= 8)
-                    std::memcpy(out + 8 * (chunk + b), &kCellsOfByte[colours & 0xFF], 8);
-            }
-        }
-        std::memcpy(cells - side, lastRow, static_cast<std::size_t>(side));
+#if defined(__x86_64__) || defined(__i386__)
+        if (instructions == MaskingInstructions::kAvx2) return Avx2WriteColours(rows, functions, mask, matrix);
+#endif
+        (void)instructions;
+        PlainWriteColours(rows, functions, mask, matrix);
     }
 
     // The trial's score, or any value not below limit when it is not below.
@@ -263,44 +396,43 @@ struct MaskTrials {
         return bestMask;
     }
 
-    // The lines of colours, masked where functions are clear by four masks
-    // (maskLines holds one period of each along the lines), into the four
-    // lanes. The mask's line is counted along rather than taken modulo the
-    // period.
+    static void PutFormatLanes(LaneLines& lanes, const FormatLineBits& cells, const FormatLaneBits& bits,
+                               MaskingInstructions instructions) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (instructions == MaskingInstructions::kAvx2) return Avx2PutFormatLanes(lanes, cells, bits);
+#endif
+        (void)instructions;
+        PlainPutFormatLanes(lanes, cells, bits);
+    }
+
     static void PutMaskedLanes(LaneLines& lanes, const BitLines& colours, const BitLines& functions,
-                               const LaneMaskLines::value_type& maskLines) {
-        lanes.side = colours.side;
-        int32_t words = LineWordCount(colours.side);
-        for (int32_t k = 0, phase = 0; k < colours.side; ++k, phase = phase + 1 == kMaskPeriod ? 0 : phase + 1)
-            for (int32_t w = 0; w < words; ++w) {
-                uint64_t colour = colours.words[k][w], data = ~functions.words[k][w];
-                LanePair colourPair = {colour, colour}, dataPair = {data, data};
-                for (int32_t j = 0; j < kPenaltyLanes; j += 2) {
-                    LanePair masks;
-                    std::memcpy(&masks, &maskLines[phase][w][j], sizeof masks);
-                    LanePair out = colourPair ^ (masks & dataPair);
-                    std::memcpy(&lanes.words[k][w][j], &out, sizeof out);
-                }
-            }
+                               const LaneMaskLines::value_type& maskLines, MaskingInstructions instructions) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (instructions == MaskingInstructions::kAvx2) return Avx2PutMaskedLanes(lanes, colours, functions, maskLines);
+#endif
+        (void)instructions;
+        PlainPutMaskedLanes(lanes, colours, functions, maskLines);
     }
 
     // The trials four at a time, each in a lane of its own.
-    void ScoresInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes, int32_t (&scores)[kMaskCount]) {
+    void ScoresInLanes(int32_t level, MaskingInstructions instructions, LaneLines& rowLanes, LaneLines& columnLanes,
+                       int32_t (&scores)[kMaskCount]) {
         for (int32_t first = 0; first < kMaskCount; first += kPenaltyLanes) {
             int32_t group = first / kPenaltyLanes;
-            PutMaskedLanes(rowLanes, rows, functions, kLaneMaskRows[group]);
-            PutMaskedLanes(columnLanes, columns, functions, kLaneMaskColumns[group]);
-            PutFormatLanes(rowLanes, kFormatCellsOfRows, Formats().rowLanes[level][group]);
-            PutFormatLanes(columnLanes, kFormatCellsOfColumns, Formats().columnLanes[level][group]);
+            PutMaskedLanes(rowLanes, rows, functions, kLaneMaskRows[group], instructions);
+            PutMaskedLanes(columnLanes, columns, functions, kLaneMaskColumns[group], instructions);
+            PutFormatLanes(rowLanes, kFormatCellsOfRows, Formats().rowLanes[level][group], instructions);
+            PutFormatLanes(columnLanes, kFormatCellsOfColumns, Formats().columnLanes[level][group], instructions);
             int32_t penalties[kPenaltyLanes];
             LanePenalties(rowLanes, columnLanes, penalties);
             for (int32_t j = 0; j < kPenaltyLanes; ++j) scores[first + j] = penalties[j];
         }
     }
 
-    int32_t BestMaskInLanes(int32_t level, LaneLines& rowLanes, LaneLines& columnLanes) {
+    int32_t BestMaskInLanes(int32_t level, MaskingInstructions instructions, LaneLines& rowLanes,
+                            LaneLines& columnLanes) {
         int32_t scores[kMaskCount];
-        ScoresInLanes(level, rowLanes, columnLanes, scores);
+        ScoresInLanes(level, instructions, rowLanes, columnLanes, scores);
         int32_t bestMask = 0;
         for (int32_t mask = 1; mask < kMaskCount; ++mask)
             if (scores[mask] < scores[bestMask]) bestMask = mask;
@@ -310,29 +442,40 @@ struct MaskTrials {
 
 }  // namespace
 
+MaskingInstructions BestMaskingInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? MaskingInstructions::kAvx2 : MaskingInstructions::kPlain;
+#else
+    return MaskingInstructions::kPlain;
+#endif
+}
+
 // Each trial scores the symbol as it would be written: function patterns,
 // that mask's format information and the masked data. A tie keeps the lower
 // mask.
-int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix, bool inLanes) {
+int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix, bool inLanes,
+                          MaskingInstructions instructions) {
     MaskTrials trials(symbol);
     if (mask == kChooseMask) {
         if (inLanes) {
             LaneLines rowLanes, columnLanes;
-            mask = trials.BestMaskInLanes(level, rowLanes, columnLanes);
+            mask = trials.BestMaskInLanes(level, instructions, rowLanes, columnLanes);
         } else {
             BitLines maskedRows;
             mask = trials.BestMaskOneByOne(level, maskedRows);
         }
     }
-    trials.WriteColours(level, mask, matrix);
+    trials.WriteColours(level, mask, matrix, instructions);
     return mask;
 }
 
-void MaskTrialScores(SymbolLines& symbol, int32_t level, bool inLanes, int32_t (&scores)[kMaskCount]) {
+void MaskTrialScores(SymbolLines& symbol, int32_t level, bool inLanes, MaskingInstructions instructions,
+                     int32_t (&scores)[kMaskCount]) {
     MaskTrials trials(symbol);
     if (inLanes) {
         LaneLines rowLanes, columnLanes;
-        trials.ScoresInLanes(level, rowLanes, columnLanes, scores);
+        trials.ScoresInLanes(level, instructions, rowLanes, columnLanes, scores);
     } else {
         BitLines maskedRows;
         for (int32_t mask = 0; mask < kMaskCount; ++mask) scores[mask] = trials.Score(level, mask, INT32_MAX, maskedRows);

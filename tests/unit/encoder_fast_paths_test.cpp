@@ -381,22 +381,27 @@ TEST(EncoderFastPaths, MaskTrialsEitherWayScoreThePlainPenalty) {
             if (plainScores[mask] < plainScores[plainMask]) plainMask = mask;
         }
         ModuleMatrix plain = PlainSymbol(version, level, plainMask, codewords);
-        for (bool inLanes : {false, true}) {
-            std::string name = "version " + std::to_string(version) + " in lanes " + std::to_string(inLanes);
-            static SymbolLines lines;
-            DrawFunctionLines(version, lines.functions, lines.columns);
-            PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data, codewords.ecc);
-            Transpose(lines.columns, lines.rows);
-            int32_t scores[kMaskCount];
-            MaskTrialScores(lines, level, inLanes, scores);
-            for (int32_t mask = 0; mask < kMaskCount; ++mask)
-                ASSERT_EQ(scores[mask], plainScores[mask]) << name << " mask " << mask;
-            ModuleMatrix written;
-            ASSERT_TRUE(written.AllocateUncleared(plain.side));
-            ASSERT_EQ(WriteMaskedSymbol(lines, level, kChooseMask, written, inLanes), plainMask) << name;
-            ASSERT_TRUE(std::equal(written.cells.get(), written.cells.get() + written.CellCount(), plain.cells.get()))
-                << name;
-        }
+        for (MaskingInstructions instructions :
+             PlainAndBest(MaskingInstructions::kPlain, BestMaskingInstructions()))
+            for (bool inLanes : {false, true}) {
+                std::string name = "version " + std::to_string(version) + " in lanes " + std::to_string(inLanes) +
+                                   " instructions " + std::to_string(static_cast<int>(instructions));
+                static SymbolLines lines;
+                DrawFunctionLines(version, lines.functions, lines.columns);
+                PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data, codewords.ecc);
+                Transpose(lines.columns, lines.rows);
+                int32_t scores[kMaskCount];
+                MaskTrialScores(lines, level, inLanes, instructions, scores);
+                for (int32_t mask = 0; mask < kMaskCount; ++mask)
+                    ASSERT_EQ(scores[mask], plainScores[mask]) << name << " mask " << mask;
+                ModuleMatrix written;
+                ASSERT_TRUE(written.AllocateUncleared(plain.side));
+                ASSERT_EQ(WriteMaskedSymbol(lines, level, kChooseMask, written, inLanes, instructions), plainMask)
+                    << name;
+                ASSERT_TRUE(
+                    std::equal(written.cells.get(), written.cells.get() + written.CellCount(), plain.cells.get()))
+                    << name;
+            }
     }
 }
 

@@ -22,17 +22,45 @@ uint64_t LoadCells(const uint8_t* cells, int32_t count) {
     return x;
 }
 
-// The leading size x size block (size 32 or 64) transposed in place: (k, j)
-// and (j, k) change places, by swapping ever smaller off-diagonal quarters.
-// At size 32 the high halves of the words are transposed among themselves.
-void TransposeBlock(uint64_t (&block)[64], int32_t size) {
-    uint64_t lowHalves = size == 64 ? 0x00000000FFFFFFFF : 0x0000FFFF0000FFFF;
-    for (int32_t j = size / 2; j != 0; j >>= 1, lowHalves ^= lowHalves << j)
-        for (int32_t k = 0; k < size; k = ((k | j) + 1) & ~j) {
-            uint64_t swapped = ((block[k] >> j) ^ block[k | j]) & lowHalves;
-            block[k] ^= swapped << j;
-            block[k | j] ^= swapped;
+// One step of a transpose by swapping ever smaller off-diagonal quarters:
+// in each pair of words k and k + Span (k's bit Span clear), the cells of
+// the k's right quarters (lowHalves << Span) change places with the cells
+// of the other's left ones. The loops have fixed counts, so that the
+// compiler lays them out flat.
+template <int32_t Span, int32_t Words>
+inline void SwapQuarters(uint64_t (&block)[Words], uint64_t lowHalves) {
+    for (int32_t base = 0; base < Words; base += 2 * Span)
+        for (int32_t k = base; k < base + Span; ++k) {
+            uint64_t swapped = ((block[k] >> Span) ^ block[k + Span]) & lowHalves;
+            block[k] ^= swapped << Span;
+            block[k + Span] ^= swapped;
         }
+}
+
+// The 64 x 64 block transposed in place: (k, j) and (j, k) change places.
+void TransposeBlock64(uint64_t (&block)[64]) {
+    SwapQuarters<32>(block, 0x00000000FFFFFFFF);
+    SwapQuarters<16>(block, 0x0000FFFF0000FFFF);
+    SwapQuarters<8>(block, 0x00FF00FF00FF00FF);
+    SwapQuarters<4>(block, 0x0F0F0F0F0F0F0F0F);
+    SwapQuarters<2>(block, 0x3333333333333333);
+    SwapQuarters<1>(block, 0x5555555555555555);
+}
+
+// The 32 x 32 block of rows 0 to 31, cells 0 to 31, held two rows a word:
+// row k in the low half of word k, row k + 16 in the high half. The first
+// step swaps the quarters within each word (cells 16 to 31 of row k with
+// cells 0 to 15 of row k + 16); the others pair words as the 64 x 64 block
+// does, both halves at once.
+void TransposeBlock32(uint64_t (&pairs)[16]) {
+    for (uint64_t& word : pairs) {
+        uint64_t swapped = ((word >> 16) ^ word) & 0x00000000FFFF0000;
+        word ^= swapped ^ (swapped << 16);
+    }
+    SwapQuarters<8>(pairs, 0x00FF00FF00FF00FF);
+    SwapQuarters<4>(pairs, 0x0F0F0F0F0F0F0F0F);
+    SwapQuarters<2>(pairs, 0x3333333333333333);
+    SwapQuarters<1>(pairs, 0x5555555555555555);
 }
 
 }  // namespace
@@ -68,16 +96,27 @@ void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions
     }
 }
 
-// A side of 32 or less needs only the 32 x 32 corner of its one block.
+// A side of 32 or less needs only the 32 x 32 corner of its one block; the
+// rest of its words is left 0.
 void Transpose(const BitLines& lines, BitLines& out) {
     out.side = lines.side;
+    if (lines.side <= 32) {
+        uint64_t pairs[16];
+        for (int32_t k = 0; k < 16; ++k)
+            pairs[k] = (lines.words[k][0] & 0xFFFFFFFF) | lines.words[k + 16][0] << 32;
+        TransposeBlock32(pairs);
+        for (int32_t k = 0; k < 16; ++k) {
+            out.words[k][0] = pairs[k] & 0xFFFFFFFF;
+            out.words[k + 16][0] = pairs[k] >> 32;
+        }
+        return;
+    }
     int32_t blocks = LineWordCount(lines.side);
-    int32_t size = lines.side <= 32 ? 32 : 64;
     uint64_t block[64];
     for (int32_t bi = 0; bi < blocks; ++bi)
         for (int32_t bj = 0; bj < blocks; ++bj) {
-            for (int32_t k = 0; k < size; ++k) block[k] = lines.words[64 * bi + k][bj];
-            TransposeBlock(block, size);
-            for (int32_t k = 0; k < size; ++k) out.words[64 * bj + k][bi] = block[k];
+            for (int32_t k = 0; k < 64; ++k) block[k] = lines.words[64 * bi + k][bj];
+            TransposeBlock64(block);
+            for (int32_t k = 0; k < 64; ++k) out.words[64 * bj + k][bi] = block[k];
         }
 }

@@ -47,5 +47,7 @@ constexpr uint64_t CellBits(int32_t side, int32_t w) {
 void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions);
 
 // out becomes lines transposed: out's line j, cell k is line k, cell j, for
-// the whole 64 x 64 blocks that hold the side.
+// the whole 64 x 64 blocks that hold the side; for a side of 32 or less,
+// for the 32 x 32 corner, the rest of lines 0 to 31 cleared and lines 32 to
+// 63 left as they were.
 void Transpose(const BitLines& lines, BitLines& out);

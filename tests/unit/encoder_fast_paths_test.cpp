@@ -253,6 +253,27 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
 }
 #endif
 
+// The transpose against a cell at a time, at every side, on random cells
+// (0 past the side, as the lines hold them): every cell of the blocks it
+// covers, those past the side included.
+TEST(EncoderFastPaths, TransposeMatchesACellAtATimeAtEverySide) {
+    std::mt19937_64 random(3232);
+    static BitLines lines, out;
+    for (int32_t side = 1; side <= kMaxLineCells; ++side) {
+        lines = {};
+        lines.side = side;
+        for (int32_t k = 0; k < side; ++k)
+            for (int32_t w = 0; w < kLineWords; ++w) lines.words[k][w] = random() & CellBits(side, w);
+        std::memset(out.words, 0xA5, sizeof out.words);
+        Transpose(lines, out);
+        ASSERT_EQ(out.side, side);
+        int32_t covered = side <= 32 ? 32 : 64 * LineWordCount(side);
+        for (int32_t j = 0; j < covered; ++j)
+            for (int32_t k = 0; k < covered; ++k)
+                ASSERT_EQ(out.Get(j, k), lines.Get(k, j)) << "side " << side << " cell " << j << "," << k;
+    }
+}
+
 // ---- the symbol in bit lines against the matrix of cell codes ----------------------
 
 // Random codewords in the blocks of a version and level.

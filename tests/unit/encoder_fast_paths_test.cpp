@@ -316,13 +316,21 @@ void ExpectLinesMatchTheMatrix(const SymbolLines& lines, const ModuleMatrix& pla
         }
 }
 
+// Twice at every version, over lines of noise: the drawing of a version's
+// first use (unless another test drew it before) and its copy. (The rows
+// start clear: the transpose of a small symbol leaves those past its 32.)
 TEST(EncoderFastPaths, FunctionLinesMatchThePlainPatternsAtEveryVersion) {
-    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
-        static SymbolLines lines;
-        DrawFunctionLines(version, lines.functions, lines.columns);
-        Transpose(lines.columns, lines.rows);
-        ExpectLinesMatchTheMatrix(lines, encodertest::FunctionPatterns(version), "version " + std::to_string(version));
-    }
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
+        for (int32_t time = 0; time < 2; ++time) {
+            static SymbolLines lines;
+            lines = {};
+            std::memset(lines.functions.words, 0xA5, sizeof lines.functions.words);
+            std::memset(lines.columns.words, 0x5A, sizeof lines.columns.words);
+            DrawFunctionLines(version, lines.functions, lines.columns);
+            Transpose(lines.columns, lines.rows);
+            ExpectLinesMatchTheMatrix(lines, encodertest::FunctionPatterns(version),
+                                      "version " + std::to_string(version) + " time " + std::to_string(time));
+        }
 }
 
 TEST(EncoderFastPaths, PlacementInLinesMatchesThePlainPlacementAtEveryVersionAndLevel) {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
@@ -46,6 +50,55 @@ void TransposeBlock64(uint64_t (&block)[64]) {
     SwapQuarters<2>(block, 0x3333333333333333);
     SwapQuarters<1>(block, 0x5555555555555555);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// TransposeBlock64 in AVX2, four words a vector. The steps of 32 to 4 pair
+// whole vectors; those of 2 and 1 pair words within one, its words taken
+// in the other order (halves swapped, or the words of each half), with the
+// cells to swap masked in the lower word of each pair.
+template <int32_t Span>
+__attribute__((target("avx2"))) inline void Avx2SwapVectors(uint64_t (&block)[64], uint64_t lowHalves) {
+    const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(lowHalves));
+    for (int32_t base = 0; base < 64; base += 2 * Span)
+        for (int32_t k = base; k < base + Span; k += 4) {
+            __m256i* low = reinterpret_cast<__m256i*>(block + k);
+            __m256i* high = reinterpret_cast<__m256i*>(block + k + Span);
+            __m256i a = _mm256_loadu_si256(low), b = _mm256_loadu_si256(high);
+            __m256i swapped = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi64(a, Span), b), mask);
+            _mm256_storeu_si256(low, _mm256_xor_si256(a, _mm256_slli_epi64(swapped, Span)));
+            _mm256_storeu_si256(high, _mm256_xor_si256(b, swapped));
+        }
+}
+
+template <int32_t Span>
+__attribute__((target("avx2"))) inline __m256i Avx2Paired(__m256i v) {
+    return Span == 2 ? _mm256_permute4x64_epi64(v, 0x4E) : _mm256_shuffle_epi32(v, 0x4E);
+}
+
+template <int32_t Span>
+__attribute__((target("avx2"))) inline void Avx2SwapWithinVectors(uint64_t (&block)[64], uint64_t lowHalves) {
+    const __m256i mask = Span == 2 ? _mm256_setr_epi64x(static_cast<long long>(lowHalves),
+                                                        static_cast<long long>(lowHalves), 0, 0)
+                                   : _mm256_setr_epi64x(static_cast<long long>(lowHalves), 0,
+                                                        static_cast<long long>(lowHalves), 0);
+    for (int32_t k = 0; k < 64; k += 4) {
+        __m256i* words = reinterpret_cast<__m256i*>(block + k);
+        __m256i v = _mm256_loadu_si256(words);
+        __m256i swapped = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi64(v, Span), Avx2Paired<Span>(v)), mask);
+        v = _mm256_xor_si256(v, _mm256_xor_si256(_mm256_slli_epi64(swapped, Span), Avx2Paired<Span>(swapped)));
+        _mm256_storeu_si256(words, v);
+    }
+}
+
+__attribute__((target("avx2"))) void Avx2TransposeBlock64(uint64_t (&block)[64]) {
+    Avx2SwapVectors<32>(block, 0x00000000FFFFFFFF);
+    Avx2SwapVectors<16>(block, 0x0000FFFF0000FFFF);
+    Avx2SwapVectors<8>(block, 0x00FF00FF00FF00FF);
+    Avx2SwapVectors<4>(block, 0x0F0F0F0F0F0F0F0F);
+    Avx2SwapWithinVectors<2>(block, 0x3333333333333333);
+    Avx2SwapWithinVectors<1>(block, 0x5555555555555555);
+}
+#endif
 
 // The 32 x 32 block of rows 0 to 31, cells 0 to 31, held two rows a word:
 // row k in the low half of word k, row k + 16 in the high half. The first
@@ -98,7 +151,7 @@ void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions
 
 // A side of 32 or less needs only the 32 x 32 corner of its one block; the
 // rest of its words is left 0.
-void Transpose(const BitLines& lines, BitLines& out) {
+void Transpose(const BitLines& lines, BitLines& out, LineInstructions instructions) {
     out.side = lines.side;
     if (lines.side <= 32) {
         uint64_t pairs[16];
@@ -111,12 +164,27 @@ void Transpose(const BitLines& lines, BitLines& out) {
         }
         return;
     }
+    (void)instructions;
     int32_t blocks = LineWordCount(lines.side);
     uint64_t block[64];
     for (int32_t bi = 0; bi < blocks; ++bi)
         for (int32_t bj = 0; bj < blocks; ++bj) {
             for (int32_t k = 0; k < 64; ++k) block[k] = lines.words[64 * bi + k][bj];
-            TransposeBlock64(block);
+#if defined(__x86_64__) || defined(__i386__)
+            if (instructions == LineInstructions::kAvx2)
+                Avx2TransposeBlock64(block);
+            else
+#endif
+                TransposeBlock64(block);
             for (int32_t k = 0; k < 64; ++k) out.words[64 * bj + k][bi] = block[k];
         }
+}
+
+LineInstructions BestLineInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? LineInstructions::kAvx2 : LineInstructions::kPlain;
+#else
+    return LineInstructions::kPlain;
+#endif
 }

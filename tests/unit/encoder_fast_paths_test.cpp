@@ -259,19 +259,22 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
 TEST(EncoderFastPaths, TransposeMatchesACellAtATimeAtEverySide) {
     std::mt19937_64 random(3232);
     static BitLines lines, out;
-    for (int32_t side = 1; side <= kMaxLineCells; ++side) {
-        lines = {};
-        lines.side = side;
-        for (int32_t k = 0; k < side; ++k)
-            for (int32_t w = 0; w < kLineWords; ++w) lines.words[k][w] = random() & CellBits(side, w);
-        std::memset(out.words, 0xA5, sizeof out.words);
-        Transpose(lines, out);
-        ASSERT_EQ(out.side, side);
-        int32_t covered = side <= 32 ? 32 : 64 * LineWordCount(side);
-        for (int32_t j = 0; j < covered; ++j)
-            for (int32_t k = 0; k < covered; ++k)
-                ASSERT_EQ(out.Get(j, k), lines.Get(k, j)) << "side " << side << " cell " << j << "," << k;
-    }
+    for (LineInstructions instructions : PlainAndBest(LineInstructions::kPlain, BestLineInstructions()))
+        for (int32_t side = 1; side <= kMaxLineCells; ++side) {
+            lines = {};
+            lines.side = side;
+            for (int32_t k = 0; k < side; ++k)
+                for (int32_t w = 0; w < kLineWords; ++w) lines.words[k][w] = random() & CellBits(side, w);
+            std::memset(out.words, 0xA5, sizeof out.words);
+            Transpose(lines, out, instructions);
+            ASSERT_EQ(out.side, side);
+            int32_t covered = side <= 32 ? 32 : 64 * LineWordCount(side);
+            for (int32_t j = 0; j < covered; ++j)
+                for (int32_t k = 0; k < covered; ++k)
+                    ASSERT_EQ(out.Get(j, k), lines.Get(k, j))
+                        << "side " << side << " cell " << j << "," << k << " instructions "
+                        << static_cast<int>(instructions);
+        }
 }
 
 // ---- the symbol in bit lines against the matrix of cell codes ----------------------

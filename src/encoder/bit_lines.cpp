@@ -26,16 +26,21 @@ uint64_t LoadCells(const uint8_t* cells, int32_t count) {
     return x;
 }
 
+// The low Span bits of every 2 * Span: 0x00000000FFFFFFFF for 32, down to
+// 0x5555555555555555 for 1.
+template <int32_t Span>
+constexpr uint64_t kLowHalves = ~uint64_t{0} / ((uint64_t{1} << Span) + 1);
+
 // One step of a transpose by swapping ever smaller off-diagonal quarters:
 // in each pair of words k and k + Span (k's bit Span clear), the cells of
-// the k's right quarters (lowHalves << Span) change places with the cells
+// word k's right quarters (kLowHalves << Span) change places with the cells
 // of the other's left ones. The loops have fixed counts, so that the
 // compiler lays them out flat.
 template <int32_t Span, int32_t Words>
-inline void SwapQuarters(uint64_t (&block)[Words], uint64_t lowHalves) {
+inline void SwapQuarters(uint64_t (&block)[Words]) {
     for (int32_t base = 0; base < Words; base += 2 * Span)
         for (int32_t k = base; k < base + Span; ++k) {
-            uint64_t swapped = ((block[k] >> Span) ^ block[k + Span]) & lowHalves;
+            uint64_t swapped = ((block[k] >> Span) ^ block[k + Span]) & kLowHalves<Span>;
             block[k] ^= swapped << Span;
             block[k + Span] ^= swapped;
         }
@@ -43,12 +48,12 @@ inline void SwapQuarters(uint64_t (&block)[Words], uint64_t lowHalves) {
 
 // The 64 x 64 block transposed in place: (k, j) and (j, k) change places.
 void TransposeBlock64(uint64_t (&block)[64]) {
-    SwapQuarters<32>(block, 0x00000000FFFFFFFF);
-    SwapQuarters<16>(block, 0x0000FFFF0000FFFF);
-    SwapQuarters<8>(block, 0x00FF00FF00FF00FF);
-    SwapQuarters<4>(block, 0x0F0F0F0F0F0F0F0F);
-    SwapQuarters<2>(block, 0x3333333333333333);
-    SwapQuarters<1>(block, 0x5555555555555555);
+    SwapQuarters<32>(block);
+    SwapQuarters<16>(block);
+    SwapQuarters<8>(block);
+    SwapQuarters<4>(block);
+    SwapQuarters<2>(block);
+    SwapQuarters<1>(block);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,8 +62,8 @@ void TransposeBlock64(uint64_t (&block)[64]) {
 // in the other order (halves swapped, or the words of each half), with the
 // cells to swap masked in the lower word of each pair.
 template <int32_t Span>
-__attribute__((target("avx2"))) inline void Avx2SwapVectors(uint64_t (&block)[64], uint64_t lowHalves) {
-    const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(lowHalves));
+__attribute__((target("avx2"))) inline void Avx2SwapVectors(uint64_t (&block)[64]) {
+    const __m256i mask = _mm256_set1_epi64x(static_cast<long long>(kLowHalves<Span>));
     for (int32_t base = 0; base < 64; base += 2 * Span)
         for (int32_t k = base; k < base + Span; k += 4) {
             __m256i* low = reinterpret_cast<__m256i*>(block + k);
@@ -76,11 +81,9 @@ __attribute__((target("avx2"))) inline __m256i Avx2Paired(__m256i v) {
 }
 
 template <int32_t Span>
-__attribute__((target("avx2"))) inline void Avx2SwapWithinVectors(uint64_t (&block)[64], uint64_t lowHalves) {
-    const __m256i mask = Span == 2 ? _mm256_setr_epi64x(static_cast<long long>(lowHalves),
-                                                        static_cast<long long>(lowHalves), 0, 0)
-                                   : _mm256_setr_epi64x(static_cast<long long>(lowHalves), 0,
-                                                        static_cast<long long>(lowHalves), 0);
+__attribute__((target("avx2"))) inline void Avx2SwapWithinVectors(uint64_t (&block)[64]) {
+    constexpr auto kLow = static_cast<long long>(kLowHalves<Span>);
+    const __m256i mask = Span == 2 ? _mm256_setr_epi64x(kLow, kLow, 0, 0) : _mm256_setr_epi64x(kLow, 0, kLow, 0);
     for (int32_t k = 0; k < 64; k += 4) {
         __m256i* words = reinterpret_cast<__m256i*>(block + k);
         __m256i v = _mm256_loadu_si256(words);
@@ -91,12 +94,12 @@ __attribute__((target("avx2"))) inline void Avx2SwapWithinVectors(uint64_t (&blo
 }
 
 __attribute__((target("avx2"))) void Avx2TransposeBlock64(uint64_t (&block)[64]) {
-    Avx2SwapVectors<32>(block, 0x00000000FFFFFFFF);
-    Avx2SwapVectors<16>(block, 0x0000FFFF0000FFFF);
-    Avx2SwapVectors<8>(block, 0x00FF00FF00FF00FF);
-    Avx2SwapVectors<4>(block, 0x0F0F0F0F0F0F0F0F);
-    Avx2SwapWithinVectors<2>(block, 0x3333333333333333);
-    Avx2SwapWithinVectors<1>(block, 0x5555555555555555);
+    Avx2SwapVectors<32>(block);
+    Avx2SwapVectors<16>(block);
+    Avx2SwapVectors<8>(block);
+    Avx2SwapVectors<4>(block);
+    Avx2SwapWithinVectors<2>(block);
+    Avx2SwapWithinVectors<1>(block);
 }
 #endif
 
@@ -110,10 +113,10 @@ void TransposeBlock32(uint64_t (&pairs)[16]) {
         uint64_t swapped = ((word >> 16) ^ word) & 0x00000000FFFF0000;
         word ^= swapped ^ (swapped << 16);
     }
-    SwapQuarters<8>(pairs, 0x00FF00FF00FF00FF);
-    SwapQuarters<4>(pairs, 0x0F0F0F0F0F0F0F0F);
-    SwapQuarters<2>(pairs, 0x3333333333333333);
-    SwapQuarters<1>(pairs, 0x5555555555555555);
+    SwapQuarters<8>(pairs);
+    SwapQuarters<4>(pairs);
+    SwapQuarters<2>(pairs);
+    SwapQuarters<1>(pairs);
 }
 
 }  // namespace

@@ -50,14 +50,14 @@ alignas(32) constexpr LaneMaskLines kLaneMaskColumns = SideBySide(kMaskColumns);
 
 // The format cells of the lines of one direction (the rows, or the columns
 // with rows and columns swapped), as bits of the lines: lines 0 to 8 take
-// theirs in cells 0 to 8 of their first word (near), the eight lines from
-// side - 8 at cell 8 of it (far), and line 8 eight more from cell side - 8
-// on (farEdge, bit 0 at that cell). No other line holds one. Read off
-// kFormatPlaces, the format word's bits where it is given, all of them for
-// the cells themselves.
+// theirs in cells 0 to 8 of their first word (nearLines), the eight lines
+// from side - 8 at cell 8 of it (farLines), and line 8 eight more from cell
+// side - 8 on (farEdge, bit 0 at that cell). No other line holds one. Read
+// off kFormatPlaces, the format word's bits where it is given, all of them
+// for the cells themselves.
 struct FormatLineBits {
-    uint64_t near[9];
-    uint64_t far[8];
+    uint64_t nearLines[9];
+    uint64_t farLines[8];
     uint64_t farEdge;
 };
 
@@ -68,9 +68,9 @@ constexpr FormatLineBits FormatLineBitsOf(uint32_t word, bool byColumns) {
             uint64_t dark = (word >> (kFormatBits - 1 - k)) & 1;
             int32_t line = byColumns ? copy[k].column : copy[k].row;
             int32_t cell = byColumns ? copy[k].row : copy[k].column;
-            if (line < 0) bits.far[8 + line] |= dark << cell;
+            if (line < 0) bits.farLines[8 + line] |= dark << cell;
             else if (cell < 0) bits.farEdge |= dark << (8 + cell);
-            else bits.near[line] |= dark << cell;
+            else bits.nearLines[line] |= dark << cell;
         }
     return bits;
 }
@@ -81,8 +81,8 @@ constexpr FormatLineBits kFormatCellsOfColumns = FormatLineBitsOf(kEveryFormatBi
 
 // The same bits of four masks side by side, mask first + j in lane j.
 struct FormatLaneBits {
-    uint64_t near[9][kPenaltyLanes];
-    uint64_t far[8][kPenaltyLanes];
+    uint64_t nearLines[9][kPenaltyLanes];
+    uint64_t farLines[8][kPenaltyLanes];
     uint64_t farEdge[kPenaltyLanes];
 };
 
@@ -94,8 +94,8 @@ struct FormatTables {
 };
 
 void PutSideBySide(const FormatLineBits& bits, int32_t j, FormatLaneBits& lanes) {
-    for (int32_t k = 0; k < 9; ++k) lanes.near[k][j] = bits.near[k];
-    for (int32_t k = 0; k < 8; ++k) lanes.far[k][j] = bits.far[k];
+    for (int32_t k = 0; k < 9; ++k) lanes.nearLines[k][j] = bits.nearLines[k];
+    for (int32_t k = 0; k < 8; ++k) lanes.farLines[k][j] = bits.farLines[k];
     lanes.farEdge[j] = bits.farEdge;
 }
 
@@ -133,8 +133,8 @@ inline void PutFarEdge(uint64_t* line, int32_t side, uint64_t cells, uint64_t bi
 // The format cells of lines (of the direction cells are read for) set to bits.
 void PutFormatCells(BitLines& lines, const FormatLineBits& cells, const FormatLineBits& bits) {
     int32_t side = lines.side;
-    for (int32_t k = 0; k < 9; ++k) PutBits(lines.words[k][0], cells.near[k], bits.near[k]);
-    for (int32_t k = 0; k < 8; ++k) PutBits(lines.words[side - 8 + k][0], cells.far[k], bits.far[k]);
+    for (int32_t k = 0; k < 9; ++k) PutBits(lines.words[k][0], cells.nearLines[k], bits.nearLines[k]);
+    for (int32_t k = 0; k < 8; ++k) PutBits(lines.words[side - 8 + k][0], cells.farLines[k], bits.farLines[k]);
     PutFarEdge(lines.words[8], side, cells.farEdge, bits.farEdge);
 }
 
@@ -156,8 +156,8 @@ inline void PutLaneBits(uint64_t (&words)[kPenaltyLanes], uint64_t cells, const 
 // The same for four masks in their lanes.
 void PlainPutFormatLanes(LaneLines& lanes, const FormatLineBits& cells, const FormatLaneBits& bits) {
     int32_t side = lanes.side;
-    for (int32_t k = 0; k < 9; ++k) PutLaneBits(lanes.words[k][0], cells.near[k], bits.near[k]);
-    for (int32_t k = 0; k < 8; ++k) PutLaneBits(lanes.words[side - 8 + k][0], cells.far[k], bits.far[k]);
+    for (int32_t k = 0; k < 9; ++k) PutLaneBits(lanes.words[k][0], cells.nearLines[k], bits.nearLines[k]);
+    for (int32_t k = 0; k < 8; ++k) PutLaneBits(lanes.words[side - 8 + k][0], cells.farLines[k], bits.farLines[k]);
     int32_t at = side - 8, w = at >> 6, shift = at & 63;
     for (int32_t j = 0; j < kPenaltyLanes; ++j) {
         PutBits(lanes.words[8][w][j], cells.farEdge << shift, bits.farEdge[j] << shift);
@@ -254,8 +254,8 @@ __attribute__((target("avx2"))) inline void Avx2PutLaneBits(uint64_t (&words)[kP
 __attribute__((target("avx2"))) void Avx2PutFormatLanes(LaneLines& lanes, const FormatLineBits& cells,
                                                         const FormatLaneBits& bits) {
     int32_t side = lanes.side;
-    for (int32_t k = 0; k < 9; ++k) Avx2PutLaneBits(lanes.words[k][0], cells.near[k], bits.near[k]);
-    for (int32_t k = 0; k < 8; ++k) Avx2PutLaneBits(lanes.words[side - 8 + k][0], cells.far[k], bits.far[k]);
+    for (int32_t k = 0; k < 9; ++k) Avx2PutLaneBits(lanes.words[k][0], cells.nearLines[k], bits.nearLines[k]);
+    for (int32_t k = 0; k < 8; ++k) Avx2PutLaneBits(lanes.words[side - 8 + k][0], cells.farLines[k], bits.farLines[k]);
     int32_t at = side - 8, w = at >> 6, shift = at & 63;
     __m256i edge = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits.farEdge));
     uint64_t(&line)[kLineWords][kPenaltyLanes] = lanes.words[8];
@@ -478,6 +478,7 @@ void MaskTrialScores(SymbolLines& symbol, int32_t level, bool inLanes, MaskingIn
         trials.ScoresInLanes(level, instructions, rowLanes, columnLanes, scores);
     } else {
         BitLines maskedRows;
-        for (int32_t mask = 0; mask < kMaskCount; ++mask) scores[mask] = trials.Score(level, mask, INT32_MAX, maskedRows);
+        for (int32_t mask = 0; mask < kMaskCount; ++mask)
+            scores[mask] = trials.Score(level, mask, INT32_MAX, maskedRows);
     }
 }

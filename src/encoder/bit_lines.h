@@ -46,6 +46,13 @@ constexpr uint64_t CellBits(int32_t side, int32_t w) {
 // marked function there, so that no mask ever touches it.
 void PackRows(const ModuleMatrix& matrix, BitLines& colours, BitLines& functions);
 
+// The instructions the transpose of larger sides takes: plain words, or
+// AVX2 on x86 where the processor has it. Both give the same lines.
+enum class LineInstructions { kPlain, kAvx2 };
+LineInstructions BestLineInstructions();
+
 // out becomes lines transposed: out's line j, cell k is line k, cell j, for
-// the whole 64 x 64 blocks that hold the side.
-void Transpose(const BitLines& lines, BitLines& out);
+// the whole 64 x 64 blocks that hold the side; for a side of 32 or less,
+// for the 32 x 32 corner, the rest of lines 0 to 31 cleared and lines 32 to
+// 63 left as they were.
+void Transpose(const BitLines& lines, BitLines& out, LineInstructions instructions = BestLineInstructions());

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "encoder/bit_lines.h"
+#include "encoder/bit_penalty.h"
 #include "encoder/mask_patterns.h"
 #include "encoder/module_matrix.h"
 
@@ -33,6 +34,11 @@ void ApplyMask(ModuleMatrix& matrix, int32_t mask);
 // it must not be "corrected" to the standard's.
 int32_t MaskPenalty(ModuleMatrix& matrix);
 
+// The instructions the trials' lanes are filled and the colours written
+// with: plain words, or AVX2 on x86 where the processor has it.
+enum class MaskingInstructions { kPlain, kAvx2 };
+MaskingInstructions BestMaskingInstructions();
+
 // Asks WriteMaskedSymbol to choose the mask by its penalty score.
 inline constexpr int32_t kChooseMask = -1;
 
@@ -40,4 +46,14 @@ inline constexpr int32_t kChooseMask = -1;
 // its side: the mask (0 to 7, or for kChooseMask the one whose trial scores
 // lowest) applied to its data cells, with that mask's format information.
 // Returns the mask. The format cells of symbol's lines are written over.
-int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix);
+// inLanes runs the trials four at a time (bit_penalty.h) rather than one by
+// one; both choose the same mask. instructions are those the lanes are
+// filled and the colours written with; they give the same bytes.
+int32_t WriteMaskedSymbol(SymbolLines& symbol, int32_t level, int32_t mask, ModuleMatrix& matrix,
+                          bool inLanes = PenaltyLanesPay(),
+                          MaskingInstructions instructions = BestMaskingInstructions());
+
+// Every mask's score as the trials of WriteMaskedSymbol compute it, in full:
+// for the tests, which check them against the plain penalty.
+void MaskTrialScores(SymbolLines& symbol, int32_t level, bool inLanes, MaskingInstructions instructions,
+                     int32_t (&scores)[kMaskCount]);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "encoder/capacity_tables.h"
 #include "encoder/format_info.h"
@@ -127,10 +129,8 @@ void ClearLines(BitLines& functions, BitLines& colours, int32_t side) {
         }
 }
 
-}  // namespace
-
 // In the order of DrawFunctionPatterns, each drawing over the one before.
-void DrawFunctionLines(int32_t version, BitLines& functions, BitLines& colours) {
+void DrawFunctionLinesOfVersion(int32_t version, BitLines& functions, BitLines& colours) {
     int32_t side = SymbolSide(version);
     ClearLines(functions, colours, side);
     DrawTimingLines(functions, colours, side);
@@ -140,6 +140,48 @@ void DrawFunctionLines(int32_t version, BitLines& functions, BitLines& colours) 
     DrawAlignmentLines(functions, colours, version);
     DrawFormatLines(functions, colours, side);
     DrawVersionLines(functions, colours, version);
+}
+
+// The lines the trials read (64 for every word of the side), as a version's
+// first drawing left them. Every symbol of a version has the same function
+// patterns, so the later ones copy them.
+template <int32_t Version>
+struct DrawnLines {
+    static constexpr int32_t kLines = 64 * LineWordCount(SymbolSide(Version));
+    uint64_t functions[kLines][kLineWords];
+    uint64_t colours[kLines][kLineWords];
+
+    DrawnLines(BitLines& functionLines, BitLines& colourLines) {
+        DrawFunctionLinesOfVersion(Version, functionLines, colourLines);
+        std::memcpy(functions, functionLines.words, sizeof functions);
+        std::memcpy(colours, colourLines.words, sizeof colours);
+    }
+};
+
+// Drawn on the version's first use, into the lines given, then copied from
+// (static storage of its own size for each version, 3 to 9 KB).
+template <int32_t Version>
+void CopyDrawnLines(BitLines& functions, BitLines& colours) {
+    static const DrawnLines<Version> drawn(functions, colours);
+    std::memcpy(functions.words, drawn.functions, sizeof drawn.functions);
+    std::memcpy(colours.words, drawn.colours, sizeof drawn.colours);
+    functions.side = colours.side = SymbolSide(Version);
+}
+
+using LineCopy = void (*)(BitLines&, BitLines&);
+
+template <int32_t... Index>
+constexpr std::array<LineCopy, sizeof...(Index)> LineCopies(std::integer_sequence<int32_t, Index...>) {
+    return {&CopyDrawnLines<kMinVersion + Index>...};
+}
+
+constexpr std::array<LineCopy, kMaxVersion> kLineCopies =
+    LineCopies(std::make_integer_sequence<int32_t, kMaxVersion - kMinVersion + 1>());
+
+}  // namespace
+
+void DrawFunctionLines(int32_t version, BitLines& functions, BitLines& colours) {
+    kLineCopies[version - kMinVersion](functions, colours);
 }
 
 // All the memory of a build is had before anything is drawn, so a shortage

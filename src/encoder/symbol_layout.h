@@ -22,7 +22,8 @@ void DrawFunctionPatterns(ModuleMatrix& matrix, int32_t version, int32_t level);
 // the side included), colours holds their colours by columns (line j is
 // column j), every other bit 0. The function cells are the same by rows and
 // by columns, and so are their colours but for the dark module; the format
-// cells stay light, as each mask writes its own.
+// cells stay light, as each mask writes its own. A version is drawn on its
+// first use and copied after, the drawing being the same for every symbol.
 void DrawFunctionLines(int32_t version, BitLines& functions, BitLines& colours);
 
 // A finished symbol: its version, its mask and its plain colours.

@@ -271,6 +271,30 @@ TEST(EncoderFastPaths, FastPathsFollowTheProcessor) {
 }
 #endif
 
+// The transpose against a cell at a time, at every side, on random cells
+// (0 past the side, as the lines hold them): every cell of the blocks it
+// covers, those past the side included.
+TEST(EncoderFastPaths, TransposeMatchesACellAtATimeAtEverySide) {
+    std::mt19937_64 random(3232);
+    static BitLines lines, out;
+    for (LineInstructions instructions : PlainAndBest(LineInstructions::kPlain, BestLineInstructions()))
+        for (int32_t side = 1; side <= kMaxLineCells; ++side) {
+            lines = {};
+            lines.side = side;
+            for (int32_t k = 0; k < side; ++k)
+                for (int32_t w = 0; w < kLineWords; ++w) lines.words[k][w] = random() & CellBits(side, w);
+            std::memset(out.words, 0xA5, sizeof out.words);
+            Transpose(lines, out, instructions);
+            ASSERT_EQ(out.side, side);
+            int32_t covered = side <= 32 ? 32 : 64 * LineWordCount(side);
+            for (int32_t j = 0; j < covered; ++j)
+                for (int32_t k = 0; k < covered; ++k)
+                    ASSERT_EQ(out.Get(j, k), lines.Get(k, j))
+                        << "side " << side << " cell " << j << "," << k << " instructions "
+                        << static_cast<int>(instructions);
+        }
+}
+
 // ---- the symbol in bit lines against the matrix of cell codes ----------------------
 
 // Random codewords in the blocks of a version and level.
@@ -313,13 +337,21 @@ void ExpectLinesMatchTheMatrix(const SymbolLines& lines, const ModuleMatrix& pla
         }
 }
 
+// Twice at every version, over lines of noise: the drawing of a version's
+// first use (unless another test drew it before) and its copy. (The rows
+// start clear: the transpose of a small symbol leaves those past its 32.)
 TEST(EncoderFastPaths, FunctionLinesMatchThePlainPatternsAtEveryVersion) {
-    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
-        static SymbolLines lines;
-        DrawFunctionLines(version, lines.functions, lines.columns);
-        Transpose(lines.columns, lines.rows);
-        ExpectLinesMatchTheMatrix(lines, encodertest::FunctionPatterns(version), "version " + std::to_string(version));
-    }
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version)
+        for (int32_t time = 0; time < 2; ++time) {
+            static SymbolLines lines;
+            lines = {};
+            std::memset(lines.functions.words, 0xA5, sizeof lines.functions.words);
+            std::memset(lines.columns.words, 0x5A, sizeof lines.columns.words);
+            DrawFunctionLines(version, lines.functions, lines.columns);
+            Transpose(lines.columns, lines.rows);
+            ExpectLinesMatchTheMatrix(lines, encodertest::FunctionPatterns(version),
+                                      "version " + std::to_string(version) + " time " + std::to_string(time));
+        }
 }
 
 TEST(EncoderFastPaths, PlacementInLinesMatchesThePlainPlacementAtEveryVersionAndLevel) {
@@ -381,6 +413,45 @@ TEST(EncoderFastPaths, BuiltSymbolMatchesThePlainLayoutForEveryMask) {
                     << "version " << version << " chosen mask " << mask;
             }
         }
+    }
+}
+
+// The trials one by one and in lanes against the plain penalty of each
+// mask's plain layout, at every version: every score, the mask chosen and
+// its symbol.
+TEST(EncoderFastPaths, MaskTrialsEitherWayScoreThePlainPenalty) {
+    std::mt19937 random(1111);
+    for (int32_t version = kMinVersion; version <= kMaxVersion; ++version) {
+        int32_t level = static_cast<int32_t>(random() % 4);
+        RandomCodewords codewords(version, level, random);
+        int32_t plainScores[kMaskCount];
+        int32_t plainMask = 0;
+        for (int32_t mask = 0; mask < kMaskCount; ++mask) {
+            plainScores[mask] = PlainPenalty(GridOf(PlainSymbol(version, level, mask, codewords)));
+            if (plainScores[mask] < plainScores[plainMask]) plainMask = mask;
+        }
+        ModuleMatrix plain = PlainSymbol(version, level, plainMask, codewords);
+        for (MaskingInstructions instructions :
+             PlainAndBest(MaskingInstructions::kPlain, BestMaskingInstructions()))
+            for (bool inLanes : {false, true}) {
+                std::string name = "version " + std::to_string(version) + " in lanes " + std::to_string(inLanes) +
+                                   " instructions " + std::to_string(static_cast<int>(instructions));
+                static SymbolLines lines;
+                DrawFunctionLines(version, lines.functions, lines.columns);
+                PlaceCodewordLines(lines.columns, lines.functions, codewords.blocks, codewords.data, codewords.ecc);
+                Transpose(lines.columns, lines.rows);
+                int32_t scores[kMaskCount];
+                MaskTrialScores(lines, level, inLanes, instructions, scores);
+                for (int32_t mask = 0; mask < kMaskCount; ++mask)
+                    ASSERT_EQ(scores[mask], plainScores[mask]) << name << " mask " << mask;
+                ModuleMatrix written;
+                ASSERT_TRUE(written.AllocateUncleared(plain.side));
+                ASSERT_EQ(WriteMaskedSymbol(lines, level, kChooseMask, written, inLanes, instructions), plainMask)
+                    << name;
+                ASSERT_TRUE(
+                    std::equal(written.cells.get(), written.cells.get() + written.CellCount(), plain.cells.get()))
+                    << name;
+            }
     }
 }
 

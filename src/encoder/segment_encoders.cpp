@@ -1,5 +1,7 @@
 #include "encoder/segment_encoders.h"
 
+#include <cstring>
+
 #include "encoder/capacity_tables.h"
 
 namespace {
@@ -49,6 +51,23 @@ private:
     uint64_t pending_;
     int32_t count_;
 };
+
+// Eight bytes as one word, the first of them highest.
+uint64_t LoadHighFirst(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+void StoreHighFirst(uint64_t word, uint8_t* bytes) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    std::memcpy(bytes, &word, sizeof word);
+}
 
 }  // namespace
 
@@ -102,23 +121,23 @@ void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
 // Every byte completes the partial byte and leaves behind as many of its own
 // low bits as that held, so the partial byte's length never changes. Eight
 // bytes go at a time as one word, first byte highest, shifted down under the
-// held bits (the compiler makes each byte loop one load or store and a swap).
+// held bits: one load, one store and two byte swaps. With no bits held the
+// partial byte is 0, so the same shifts serve.
 void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kModeByte);
     const uint8_t* bytes = input + state.start;
-    int32_t held = state.bitCount;
-    uint32_t heldMask = (1u << held) - 1;
+    const int32_t length = state.length;
+    const int32_t held = state.bitCount;
+    const uint32_t heldMask = (1u << held) - 1;
     uint8_t* out = codewords + state.byteIndex;
     uint32_t partial = held > 0 ? *out : 0;
     int32_t i = 0;
-    for (; i + 8 <= state.length; i += 8, out += 8) {
-        uint64_t word = 0;
-        for (int32_t k = 0; k < 8; ++k) word = word << 8 | bytes[i + k];
-        uint64_t written = held > 0 ? uint64_t{partial} << (64 - held) | word >> held : word;
-        for (int32_t k = 0; k < 8; ++k) out[k] = static_cast<uint8_t>(written >> (56 - 8 * k));
+    for (; i + 8 <= length; i += 8, out += 8) {
+        uint64_t word = LoadHighFirst(bytes + i);
+        StoreHighFirst(uint64_t{partial} << 1 << (63 - held) | word >> held, out);
         partial = static_cast<uint32_t>(word) & heldMask;
     }
-    for (; i < state.length; ++i) {
+    for (; i < length; ++i) {
         uint32_t pending = (partial << 8) | bytes[i];
         *out++ = static_cast<uint8_t>(pending >> held);
         partial = pending & heldMask;

@@ -1,7 +1,6 @@
 #include "encoder/segment_encoders.h"
 
-#include <cstring>
-
+#include "encoder/byte_words.h"
 #include "encoder/capacity_tables.h"
 
 namespace {
@@ -51,23 +50,6 @@ private:
     uint64_t pending_;
     int32_t count_;
 };
-
-// Eight bytes as one word, the first of them highest.
-uint64_t LoadHighFirst(const uint8_t* bytes) {
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-
-void StoreHighFirst(uint64_t word, uint8_t* bytes) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    std::memcpy(bytes, &word, sizeof word);
-}
 
 }  // namespace
 

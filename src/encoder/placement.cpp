@@ -6,6 +6,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "encoder/byte_words.h"
 #include "encoder/reed_solomon.h"
@@ -34,6 +37,7 @@ int32_t Interleave(int32_t blockCount, const uint8_t* const* starts, const int32
     return count;
 }
 
+#if !defined(__SSE2__)
 // The bytes of eight words as an 8 x 8 square, byte j of word r (bits 8j on,
 // where a little-endian load puts it) at row r and column j, transposed in
 // place: pairs of bytes, then of 16-bit and of 32-bit parts trade places
@@ -50,14 +54,47 @@ void TransposeSquare(uint64_t (&rows)[8]) {
         }
     }
 }
+#endif
 
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Codewords i to i + 7 of blocks b to b + 7 into the rounds (round k holds
+// codeword k of every block, blockCount bytes): with SSE2, which every
+// 64-bit x86 has, by unpacking the blocks' bytes in pairs, fours and eights;
+// elsewhere by the transpose of their words.
+void MoveSquare(const uint8_t* const* starts, int32_t b, int32_t i, uint8_t* rounds, int32_t blockCount) {
+    uint8_t* out = rounds + i * blockCount + b;
+#if defined(__SSE2__)
+    auto row = [&](int32_t r) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts[b + r] + i)); };
+    __m128i pairs01 = _mm_unpacklo_epi8(row(0), row(1)), pairs23 = _mm_unpacklo_epi8(row(2), row(3));
+    __m128i pairs45 = _mm_unpacklo_epi8(row(4), row(5)), pairs67 = _mm_unpacklo_epi8(row(6), row(7));
+    __m128i fours03[2] = {_mm_unpacklo_epi16(pairs01, pairs23), _mm_unpackhi_epi16(pairs01, pairs23)};
+    __m128i fours47[2] = {_mm_unpacklo_epi16(pairs45, pairs67), _mm_unpackhi_epi16(pairs45, pairs67)};
+    for (int32_t half = 0; half < 2; ++half) {
+        __m128i eights[2] = {_mm_unpacklo_epi32(fours03[half], fours47[half]),
+                             _mm_unpackhi_epi32(fours03[half], fours47[half])};
+        for (int32_t k = 0; k < 2; ++k) {  // two rounds in each
+            uint8_t* round = out + (4 * half + 2 * k) * blockCount;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(round), eights[k]);
+            _mm_storeh_pd(reinterpret_cast<double*>(round + blockCount), _mm_castsi128_pd(eights[k]));
+        }
+    }
+#else
+    uint64_t square[8];
+    for (int32_t r = 0; r < 8; ++r) std::memcpy(&square[r], starts[b + r] + i, 8);
+    TransposeSquare(square);
+    for (int32_t r = 0; r < 8; ++r) std::memcpy(out + r * blockCount, &square[r], 8);
+#endif
+}
 
 // Interleave's sequence, its rounds of codeword i of every block written
 // eight codewords of eight blocks at a time while every block still has
 // codewords: each block's eight a word, the square of them transposed into
-// eight words of the rounds. The blocks and codewords left over go one at
-// a time, then the longer blocks' last codewords.
+// eight words of the rounds. Where there are at least eight blocks and
+// eight such codewords, the last square of a row or column moves back to
+// end at the last one and writes some bytes a second time, with the same
+// values; otherwise they go one at a time. Then the longer blocks' last
+// codewords.
 int32_t InterleaveBySquares(int32_t blockCount, const uint8_t* const* starts, const int32_t* counts,
                             uint8_t* sequence, int32_t count) {
     int32_t longest = 0, shortest = kMaxTotalCodewords, total = 0;
@@ -68,13 +105,12 @@ int32_t InterleaveBySquares(int32_t blockCount, const uint8_t* const* starts, co
     }
     if (count + total > kMaxTotalCodewords) return Interleave(blockCount, starts, counts, sequence, count);
     uint8_t* rounds = sequence + count;
-    int32_t squareBlocks = kLittleEndian ? blockCount / 8 * 8 : 0, squareCodewords = shortest / 8 * 8;
-    for (int32_t b = 0; b < squareBlocks; b += 8)
-        for (int32_t i = 0; i < squareCodewords; i += 8) {
-            uint64_t square[8];
-            for (int32_t r = 0; r < 8; ++r) std::memcpy(&square[r], starts[b + r] + i, 8);
-            TransposeSquare(square);
-            for (int32_t r = 0; r < 8; ++r) std::memcpy(rounds + (i + r) * blockCount + b, &square[r], 8);
+    int32_t squareBlocks = kLittleEndian && blockCount >= 8 ? blockCount : 0;
+    int32_t squareCodewords = shortest >= 8 ? shortest : 0;
+    for (int32_t nextBlock = 0; nextBlock < squareBlocks; nextBlock += 8)
+        for (int32_t nextCodeword = 0; nextCodeword < squareCodewords; nextCodeword += 8) {
+            int32_t b = std::min(nextBlock, blockCount - 8), i = std::min(nextCodeword, shortest - 8);
+            MoveSquare(starts, b, i, rounds, blockCount);
         }
     for (int32_t b = 0; b < blockCount; ++b)
         for (int32_t i = b < squareBlocks ? squareCodewords : 0; i < shortest; ++i)

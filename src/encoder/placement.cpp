@@ -211,6 +211,15 @@ public:
         return static_cast<uint32_t>(word >> (64 - count));
     }
 
+    // 64 bits: the load's word less the bits before the position, and the
+    // next byte's first bits below them.
+    uint64_t Take64() {
+        const uint8_t* at = bytes_ + (position_ >> 3);
+        int32_t skipped = position_ & 7;
+        position_ += 64;
+        return LoadHighFirst(at) << skipped | uint64_t{at[8]} >> (8 - skipped);
+    }
+
 private:
     const uint8_t* bytes_;
     int32_t position_ = 0;
@@ -324,24 +333,24 @@ struct StripPart {
 // filled: upward the right cell of row k is slot 2k + 1 and the left 2k,
 // filled from the top slot down; downward the right is 2k and the left
 // 2k + 1, filled from slot 0 up (so the next bits are reversed first).
-template <bool kBmi2>
-void PlaceRows(StripPart& part, BitReader& bits, bool upward) {
+template <bool kBmi2, bool kUpward>
+void PlaceRows(StripPart& part, BitReader& bits) {
     if ((part.rightFree & part.leftFree) == ~0u) {  // most of a symbol: every cell free
-        uint64_t taken = uint64_t{bits.Take(32)} << 32 | bits.Take(32);
-        if (!upward) taken = Reversed(taken);
-        part.right = EvenBits<kBmi2>(upward ? taken >> 1 : taken);
-        part.left = EvenBits<kBmi2>(upward ? taken : taken >> 1);
+        uint64_t taken = bits.Take64();
+        if (!kUpward) taken = Reversed(taken);
+        part.right = EvenBits<kBmi2>(kUpward ? taken >> 1 : taken);
+        part.left = EvenBits<kBmi2>(kUpward ? taken : taken >> 1);
         return;
     }
     uint64_t right = SpreadBits<kBmi2>(part.rightFree), left = SpreadBits<kBmi2>(part.leftFree);
-    uint64_t slots = upward ? right << 1 | left : right | left << 1;
+    uint64_t slots = kUpward ? right << 1 | left : right | left << 1;
     if (slots == 0) return;
     int32_t count = CountBits<kBmi2>(slots);
     uint64_t taken = count > 32 ? uint64_t{bits.Take(count - 32)} << 32 | bits.Take(32) : bits.Take(count);
-    if (!upward) taken = Reversed(taken) >> (64 - count);
+    if (!kUpward) taken = Reversed(taken) >> (64 - count);
     uint64_t placed = Deposit<kBmi2>(taken, slots, count);
-    part.right = EvenBits<kBmi2>(upward ? placed >> 1 : placed);
-    part.left = EvenBits<kBmi2>(upward ? placed : placed >> 1);
+    part.right = EvenBits<kBmi2>(kUpward ? placed >> 1 : placed);
+    part.left = EvenBits<kBmi2>(kUpward ? placed : placed >> 1);
 }
 
 // Half h of a line's words holds its cells 32h to 32h + 31; on a
@@ -369,20 +378,28 @@ void AddToHalfWord(uint64_t* line, int32_t half, uint32_t bits) {
 
 // The zigzag of WalkZigzag on bit lines by columns, 32 rows of a strip at a
 // time.
+// One strip, columns right - 1 and right, each direction a function of its own.
+template <bool kBmi2, bool kUpward>
+void PlaceStrip(BitLines& columns, const BitLines& functions, int32_t right, BitReader& bits) {
+    int32_t halves = 2 * LineWordCount(columns.side);
+    for (int32_t i = 0; i < halves; ++i) {
+        int32_t half = kUpward ? halves - 1 - i : i;
+        StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
+        PlaceRows<kBmi2, kUpward>(part, bits);
+        AddToHalfWord(columns.words[right], half, part.right);
+        AddToHalfWord(columns.words[right - 1], half, part.left);
+    }
+}
+
 template <bool kBmi2>
 void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitReader& bits) {
-    int32_t side = columns.side;
-    int32_t halves = 2 * LineWordCount(side);
     bool upward = true;
-    for (int32_t right = side - 1; right >= 1; right -= 2, upward = !upward) {
+    for (int32_t right = columns.side - 1; right >= 1; right -= 2, upward = !upward) {
         if (right == 6) right = 5;
-        for (int32_t i = 0; i < halves; ++i) {
-            int32_t half = upward ? halves - 1 - i : i;
-            StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
-            PlaceRows<kBmi2>(part, bits, upward);
-            AddToHalfWord(columns.words[right], half, part.right);
-            AddToHalfWord(columns.words[right - 1], half, part.left);
-        }
+        if (upward)
+            PlaceStrip<kBmi2, true>(columns, functions, right, bits);
+        else
+            PlaceStrip<kBmi2, false>(columns, functions, right, bits);
     }
 }
 

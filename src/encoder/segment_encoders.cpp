@@ -1,5 +1,9 @@
 #include "encoder/segment_encoders.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "encoder/byte_words.h"
 #include "encoder/capacity_tables.h"
 
@@ -114,6 +118,25 @@ void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     uint8_t* out = codewords + state.byteIndex;
     uint32_t partial = held > 0 ? *out : 0;
     int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, with the SSE2 that every 64-bit x86 has: each
+    // byte written is the held bits of the byte before above the rest of its
+    // own, both shifted in 16-bit lanes and masked back to their bytes. The
+    // first byte, whose byte before is the partial one, goes alone.
+    if (length > 16) {
+        *out++ = static_cast<uint8_t>((partial << 8 | bytes[0]) >> held);
+        __m128i down = _mm_cvtsi32_si128(held), up = _mm_cvtsi32_si128(8 - held);
+        __m128i ownBits = _mm_set1_epi8(static_cast<char>(0xFF >> held));
+        for (i = 1; i + 16 <= length; i += 16, out += 16) {
+            __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i - 1));
+            __m128i low = _mm_and_si128(ownBits, _mm_srl_epi16(own, down));
+            __m128i high = _mm_andnot_si128(ownBits, _mm_sll_epi16(before, up));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(high, low));
+        }
+        partial = bytes[i - 1] & heldMask;
+    }
+#endif
     for (; i + 8 <= length; i += 8, out += 8) {
         uint64_t word = LoadHighFirst(bytes + i);
         StoreHighFirst(uint64_t{partial} << 1 << (63 - held) | word >> held, out);

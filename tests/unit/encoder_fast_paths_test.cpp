@@ -538,7 +538,7 @@ TEST(EncoderFastPaths, SegmentsMatchFieldByFieldWriting) {
                                       : static_cast<uint8_t>(c.alphabet[random() % c.alphabet.size()]);
         for (int32_t group = 0; group < 3; ++group)
             for (int32_t before = 0; before < 24; ++before)
-                for (int32_t length : {1, 2, 3, 4, 7, 300}) {
+                for (int32_t length : {1, 2, 3, 4, 7, 16, 17, 18, 300}) {
                     std::vector<uint8_t> fast(400, 0), plain(400, 0);
                     StreamState fastState{}, plainState{};
                     fastState.versionGroup = plainState.versionGroup = group;

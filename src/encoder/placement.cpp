@@ -76,7 +76,7 @@ void MoveSquare(const uint8_t* const* starts, int32_t b, int32_t i, uint8_t* rou
         for (int32_t k = 0; k < 2; ++k) {  // two rounds in each
             uint8_t* round = out + (4 * half + 2 * k) * blockCount;
             _mm_storel_epi64(reinterpret_cast<__m128i*>(round), eights[k]);
-            _mm_storeh_pd(reinterpret_cast<double*>(round + blockCount), _mm_castsi128_pd(eights[k]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(round + blockCount), _mm_unpackhi_epi64(eights[k], eights[k]));
         }
     }
 #else

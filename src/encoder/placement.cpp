@@ -1,11 +1,16 @@
 #include "encoder/placement.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "encoder/byte_words.h"
 #include "encoder/cpu_features.h"
 #include "encoder/reed_solomon.h"
 
@@ -32,6 +37,94 @@ int32_t Interleave(int32_t blockCount, const uint8_t* const* starts, const int32
             if (i < counts[b] && count < kMaxTotalCodewords) sequence[count++] = starts[b][i];
     return count;
 }
+
+#if !defined(__SSE2__)
+// The bytes of eight words as an 8 x 8 square, byte j of word r (bits 8j on,
+// where a little-endian load puts it) at row r and column j, transposed in
+// place: pairs of bytes, then of 16-bit and of 32-bit parts trade places
+// across the diagonal.
+void TransposeSquare(uint64_t (&rows)[8]) {
+    constexpr uint64_t kLowParts[3] = {0x00FF00FF00FF00FF, 0x0000FFFF0000FFFF, 0x00000000FFFFFFFF};
+    for (int32_t level = 0; level < 3; ++level) {
+        int32_t span = 1 << level, shift = 8 << level;
+        for (int32_t r = 0; r < 8; ++r) {
+            if (r & span) continue;
+            uint64_t traded = ((rows[r] >> shift) ^ rows[r + span]) & kLowParts[level];
+            rows[r + span] ^= traded;
+            rows[r] ^= traded << shift;
+        }
+    }
+}
+#endif
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Codewords i to i + 7 of blocks b to b + 7 into the rounds (round k holds
+// codeword k of every block, blockCount bytes): with SSE2, which every
+// 64-bit x86 has, by unpacking the blocks' bytes in pairs, fours and eights;
+// elsewhere by the transpose of their words.
+void MoveSquare(const uint8_t* const* starts, int32_t b, int32_t i, uint8_t* rounds, int32_t blockCount) {
+    uint8_t* out = rounds + i * blockCount + b;
+#if defined(__SSE2__)
+    auto row = [&](int32_t r) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts[b + r] + i)); };
+    __m128i pairs01 = _mm_unpacklo_epi8(row(0), row(1)), pairs23 = _mm_unpacklo_epi8(row(2), row(3));
+    __m128i pairs45 = _mm_unpacklo_epi8(row(4), row(5)), pairs67 = _mm_unpacklo_epi8(row(6), row(7));
+    __m128i fours03[2] = {_mm_unpacklo_epi16(pairs01, pairs23), _mm_unpackhi_epi16(pairs01, pairs23)};
+    __m128i fours47[2] = {_mm_unpacklo_epi16(pairs45, pairs67), _mm_unpackhi_epi16(pairs45, pairs67)};
+    for (int32_t half = 0; half < 2; ++half) {
+        __m128i eights[2] = {_mm_unpacklo_epi32(fours03[half], fours47[half]),
+                             _mm_unpackhi_epi32(fours03[half], fours47[half])};
+        for (int32_t k = 0; k < 2; ++k) {  // two rounds in each
+            uint8_t* round = out + (4 * half + 2 * k) * blockCount;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(round), eights[k]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(round + blockCount), _mm_unpackhi_epi64(eights[k], eights[k]));
+        }
+    }
+#else
+    uint64_t square[8];
+    for (int32_t r = 0; r < 8; ++r) std::memcpy(&square[r], starts[b + r] + i, 8);
+    TransposeSquare(square);
+    for (int32_t r = 0; r < 8; ++r) std::memcpy(out + r * blockCount, &square[r], 8);
+#endif
+}
+
+// Interleave's sequence, its rounds of codeword i of every block written
+// eight codewords of eight blocks at a time while every block still has
+// codewords: each block's eight a word, the square of them transposed into
+// eight words of the rounds. Where there are at least eight blocks and
+// eight such codewords, the last square of a row or column moves back to
+// end at the last one and writes some bytes a second time, with the same
+// values; otherwise they go one at a time. Then the longer blocks' last
+// codewords.
+int32_t InterleaveBySquares(int32_t blockCount, const uint8_t* const* starts, const int32_t* counts,
+                            uint8_t* sequence, int32_t count) {
+    int32_t longest = 0, shortest = kMaxTotalCodewords, total = 0;
+    for (int32_t b = 0; b < blockCount; ++b) {
+        longest = std::max(longest, counts[b]);
+        shortest = std::min(shortest, counts[b]);
+        total += counts[b];
+    }
+    if (count + total > kMaxTotalCodewords) return Interleave(blockCount, starts, counts, sequence, count);
+    uint8_t* rounds = sequence + count;
+    int32_t squareBlocks = kLittleEndian && blockCount >= 8 ? blockCount : 0;
+    int32_t squareCodewords = shortest >= 8 ? shortest : 0;
+    for (int32_t nextBlock = 0; nextBlock < squareBlocks; nextBlock += 8)
+        for (int32_t nextCodeword = 0; nextCodeword < squareCodewords; nextCodeword += 8) {
+            int32_t b = std::min(nextBlock, blockCount - 8), i = std::min(nextCodeword, shortest - 8);
+            MoveSquare(starts, b, i, rounds, blockCount);
+        }
+    for (int32_t b = 0; b < blockCount; ++b)
+        for (int32_t i = b < squareBlocks ? squareCodewords : 0; i < shortest; ++i)
+            rounds[i * blockCount + b] = starts[b][i];
+    count += shortest * blockCount;
+    for (int32_t i = shortest; i < longest; ++i)
+        for (int32_t b = 0; b < blockCount; ++b)
+            if (i < counts[b]) sequence[count++] = starts[b][i];
+    return count;
+}
+
+using InterleaveStep = int32_t (*)(int32_t blockCount, const uint8_t* const* starts, const int32_t* counts,
+                                   uint8_t* sequence, int32_t count);
 
 // The bits of a codeword sequence, most significant bit of each first, then
 // zero bits for ever. Whole bytes join the low end of a word as the bits
@@ -87,7 +180,7 @@ void WalkZigzag(ModuleMatrix& matrix, BitSource& bits) {
 // The interleaved sequence of all codewords: the data codewords, then the
 // error-correction codewords. Returns its length.
 int32_t InterleaveCodewords(const RsBlock* blocks, const uint8_t* dataCodewords, const uint8_t* eccCodewords,
-                            uint8_t (&sequence)[kMaxTotalCodewords]) {
+                            uint8_t* sequence, InterleaveStep interleave) {
     int32_t blockCount = CountRsBlocks(blocks);
     const uint8_t* dataStarts[kMaxRsBlocks];
     const uint8_t* eccStarts[kMaxRsBlocks];
@@ -99,38 +192,38 @@ int32_t InterleaveCodewords(const RsBlock* blocks, const uint8_t* dataCodewords,
         eccStarts[b] = eccCodewords + blocks[b].eccOffset;
         eccCounts[b] = blocks[b].eccCount;
     }
-    int32_t count = Interleave(blockCount, dataStarts, dataCounts, sequence, 0);
-    return Interleave(blockCount, eccStarts, eccCounts, sequence, count);
+    int32_t count = interleave(blockCount, dataStarts, dataCounts, sequence, 0);
+    return interleave(blockCount, eccStarts, eccCounts, sequence, count);
 }
 
-// The same bits as BitSource, up to 32 at a time: the first of them the
-// highest.
-class BitWindow {
-public:
-    BitWindow(const uint8_t* bytes, int32_t count) : next_(bytes), end_(bytes + count) {}
+// The same bits as BitSource, 1 to 32 at a time, the first of them the
+// highest: each take loads the eight bytes from the one that holds its first
+// bit. The sequence is followed by kReadAhead zero bytes for the loads past
+// its end, whose bits are the zero bits that follow it.
+constexpr int32_t kReadAhead = 8;
 
-    // Four bytes join the window at once, so that it never runs short.
+class BitReader {
+public:
+    explicit BitReader(const uint8_t* bytes) : bytes_(bytes) {}
+
     uint32_t Take(int32_t count) {
-        if (bitsLeft_ < count) {
-            uint32_t fresh = 0;
-            if (end_ - next_ >= 4) {
-                fresh = uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
-                next_ += 4;
-            } else {
-                for (int32_t k = 0; k < 4; ++k) fresh = (fresh << 8) | (next_ < end_ ? *next_++ : 0u);
-            }
-            window_ = (window_ << 32) | fresh;
-            bitsLeft_ += 32;
-        }
-        bitsLeft_ -= count;
-        return static_cast<uint32_t>((window_ >> bitsLeft_) & ((uint64_t{1} << count) - 1));
+        uint64_t word = LoadHighFirst(bytes_ + (position_ >> 3)) << (position_ & 7);
+        position_ += count;
+        return static_cast<uint32_t>(word >> (64 - count));
+    }
+
+    // 64 bits: the load's word less the bits before the position, and the
+    // next byte's first bits below them.
+    uint64_t Take64() {
+        const uint8_t* at = bytes_ + (position_ >> 3);
+        int32_t skipped = position_ & 7;
+        position_ += 64;
+        return LoadHighFirst(at) << skipped | uint64_t{at[8]} >> (8 - skipped);
     }
 
 private:
-    const uint8_t* next_;
-    const uint8_t* end_;
-    uint64_t window_ = 0;
-    int32_t bitsLeft_ = 0;
+    const uint8_t* bytes_;
+    int32_t position_ = 0;
 };
 
 // ---- bit gathering and scattering: by shifts and masks, or where the
@@ -190,17 +283,18 @@ uint64_t SpreadBits(uint32_t bits) {
     return (x | x << 1) & 0x5555555555555555;
 }
 
+template <bool kBmi2>
 int32_t CountBits(uint64_t x) {
+    if constexpr (kBmi2) return __builtin_popcountll(x);  // one instruction where BMI2's code runs
     x -= (x >> 1) & 0x5555555555555555;
     x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
 }
 
+// The bytes in the other order by one byte swap, then the bits of each.
 uint64_t Reversed(uint64_t x) {
-    x = (x >> 32) | (x << 32);
-    x = ((x >> 16) & 0x0000FFFF0000FFFF) | ((x & 0x0000FFFF0000FFFF) << 16);
-    x = ((x >> 8) & 0x00FF00FF00FF00FF) | ((x & 0x00FF00FF00FF00FF) << 8);
+    x = __builtin_bswap64(x);
     x = ((x >> 4) & 0x0F0F0F0F0F0F0F0F) | ((x & 0x0F0F0F0F0F0F0F0F) << 4);
     x = ((x >> 2) & 0x3333333333333333) | ((x & 0x3333333333333333) << 2);
     return ((x >> 1) & 0x5555555555555555) | ((x & 0x5555555555555555) << 1);
@@ -240,54 +334,80 @@ struct StripPart {
 // filled: upward the right cell of row k is slot 2k + 1 and the left 2k,
 // filled from the top slot down; downward the right is 2k and the left
 // 2k + 1, filled from slot 0 up (so the next bits are reversed first).
-template <bool kBmi2>
-void PlaceRows(StripPart& part, BitWindow& bits, bool upward) {
+template <bool kBmi2, bool kUpward>
+void PlaceRows(StripPart& part, BitReader& bits) {
     if ((part.rightFree & part.leftFree) == ~0u) {  // most of a symbol: every cell free
-        uint64_t taken = uint64_t{bits.Take(32)} << 32 | bits.Take(32);
-        if (!upward) taken = Reversed(taken);
-        part.right = EvenBits<kBmi2>(upward ? taken >> 1 : taken);
-        part.left = EvenBits<kBmi2>(upward ? taken : taken >> 1);
+        uint64_t taken = bits.Take64();
+        if (!kUpward) taken = Reversed(taken);
+        part.right = EvenBits<kBmi2>(kUpward ? taken >> 1 : taken);
+        part.left = EvenBits<kBmi2>(kUpward ? taken : taken >> 1);
         return;
     }
     uint64_t right = SpreadBits<kBmi2>(part.rightFree), left = SpreadBits<kBmi2>(part.leftFree);
-    uint64_t slots = upward ? right << 1 | left : right | left << 1;
+    uint64_t slots = kUpward ? right << 1 | left : right | left << 1;
     if (slots == 0) return;
-    int32_t count = CountBits(slots);
+    int32_t count = CountBits<kBmi2>(slots);
     uint64_t taken = count > 32 ? uint64_t{bits.Take(count - 32)} << 32 | bits.Take(32) : bits.Take(count);
-    if (!upward) taken = Reversed(taken) >> (64 - count);
+    if (!kUpward) taken = Reversed(taken) >> (64 - count);
     uint64_t placed = Deposit<kBmi2>(taken, slots, count);
-    part.right = EvenBits<kBmi2>(upward ? placed >> 1 : placed);
-    part.left = EvenBits<kBmi2>(upward ? placed : placed >> 1);
+    part.right = EvenBits<kBmi2>(kUpward ? placed >> 1 : placed);
+    part.left = EvenBits<kBmi2>(kUpward ? placed : placed >> 1);
 }
 
+// Half h of a line's words holds its cells 32h to 32h + 31; on a
+// little-endian host it is the 32-bit word at byte 4h, read and written as one.
 uint32_t HalfWord(const uint64_t* line, int32_t half) {
+    if constexpr (kLittleEndian) {
+        uint32_t bits;
+        std::memcpy(&bits, reinterpret_cast<const uint8_t*>(line) + 4 * half, sizeof bits);
+        return bits;
+    }
     return static_cast<uint32_t>(line[half >> 1] >> (32 * (half & 1)));
+}
+
+void AddToHalfWord(uint64_t* line, int32_t half, uint32_t bits) {
+    if constexpr (kLittleEndian) {
+        uint8_t* at = reinterpret_cast<uint8_t*>(line) + 4 * half;
+        uint32_t old;
+        std::memcpy(&old, at, sizeof old);
+        old |= bits;
+        std::memcpy(at, &old, sizeof old);
+        return;
+    }
+    line[half >> 1] |= uint64_t{bits} << (32 * (half & 1));
 }
 
 // The zigzag of WalkZigzag on bit lines by columns, 32 rows of a strip at a
 // time.
+// One strip, columns right - 1 and right, each direction a function of its own.
+template <bool kBmi2, bool kUpward>
+void PlaceStrip(BitLines& columns, const BitLines& functions, int32_t right, BitReader& bits) {
+    int32_t halves = 2 * LineWordCount(columns.side);
+    for (int32_t i = 0; i < halves; ++i) {
+        int32_t half = kUpward ? halves - 1 - i : i;
+        StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
+        PlaceRows<kBmi2, kUpward>(part, bits);
+        AddToHalfWord(columns.words[right], half, part.right);
+        AddToHalfWord(columns.words[right - 1], half, part.left);
+    }
+}
+
 template <bool kBmi2>
-void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitWindow& bits) {
-    int32_t side = columns.side;
-    int32_t halves = 2 * LineWordCount(side);
+void WalkZigzagLines(BitLines& columns, const BitLines& functions, BitReader& bits) {
     bool upward = true;
-    for (int32_t right = side - 1; right >= 1; right -= 2, upward = !upward) {
+    for (int32_t right = columns.side - 1; right >= 1; right -= 2, upward = !upward) {
         if (right == 6) right = 5;
-        for (int32_t i = 0; i < halves; ++i) {
-            int32_t half = upward ? halves - 1 - i : i;
-            StripPart part{~HalfWord(functions.words[right], half), ~HalfWord(functions.words[right - 1], half)};
-            PlaceRows<kBmi2>(part, bits, upward);
-            int32_t shift = 32 * (half & 1);
-            columns.words[right][half >> 1] |= uint64_t{part.right} << shift;
-            columns.words[right - 1][half >> 1] |= uint64_t{part.left} << shift;
-        }
+        if (upward)
+            PlaceStrip<kBmi2, true>(columns, functions, right, bits);
+        else
+            PlaceStrip<kBmi2, false>(columns, functions, right, bits);
     }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((flatten, target("bmi2,popcnt"))) void Bmi2WalkZigzagLines(BitLines& columns,
                                                                       const BitLines& functions,
-                                                                      BitWindow& bits) {
+                                                                      BitReader& bits) {
     WalkZigzagLines<true>(columns, functions, bits);
 }
 #endif
@@ -306,15 +426,17 @@ PlacementInstructions BestPlacementInstructions() {
 void PlaceCodewords(ModuleMatrix& matrix, const RsBlock* blocks, const uint8_t* dataCodewords,
                     const uint8_t* eccCodewords) {
     uint8_t sequence[kMaxTotalCodewords];
-    BitSource bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence));
+    BitSource bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence, Interleave));
     WalkZigzag(matrix, bits);
 }
 
 void PlaceCodewordLines(BitLines& columns, const BitLines& functions, const RsBlock* blocks,
                         const uint8_t* dataCodewords, const uint8_t* eccCodewords,
                         PlacementInstructions instructions) {
-    uint8_t sequence[kMaxTotalCodewords];
-    BitWindow bits(sequence, InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence));
+    uint8_t sequence[kMaxTotalCodewords + kReadAhead];
+    int32_t count = InterleaveCodewords(blocks, dataCodewords, eccCodewords, sequence, InterleaveBySquares);
+    std::memset(sequence + count, 0, kReadAhead);
+    BitReader bits(sequence);
 #if defined(__x86_64__) || defined(__i386__)
     if (instructions == PlacementInstructions::kBmi2) return Bmi2WalkZigzagLines(columns, functions, bits);
 #endif

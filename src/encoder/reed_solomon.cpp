@@ -170,6 +170,12 @@ __attribute__((target("avx2"))) void Avx2Ecc(const FeedbackTable& table, const R
         __m256i rx = _mm256_setzero_si256(), ry = rx;
         int32_t both = first.dataCount < second.dataCount ? first.dataCount : second.dataCount;
         int32_t d = 0;
+        for (; d + 2 <= both; d += 2) {  // two steps a round: half the loop's own instructions
+            rx = Avx2Step(table, rx, x[d]);
+            ry = Avx2Step(table, ry, y[d]);
+            rx = Avx2Step(table, rx, x[d + 1]);
+            ry = Avx2Step(table, ry, y[d + 1]);
+        }
         for (; d < both; ++d) {
             rx = Avx2Step(table, rx, x[d]);
             ry = Avx2Step(table, ry, y[d]);

@@ -1,5 +1,10 @@
 #include "encoder/segment_encoders.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "encoder/byte_words.h"
 #include "encoder/capacity_tables.h"
 
 namespace {
@@ -102,23 +107,42 @@ void EncodeAlnum(StreamState& state, const uint8_t* input, uint8_t* codewords) {
 // Every byte completes the partial byte and leaves behind as many of its own
 // low bits as that held, so the partial byte's length never changes. Eight
 // bytes go at a time as one word, first byte highest, shifted down under the
-// held bits (the compiler makes each byte loop one load or store and a swap).
+// held bits: one load, one store and two byte swaps. With no bits held the
+// partial byte is 0, so the same shifts serve.
 void EncodeBytes(StreamState& state, const uint8_t* input, uint8_t* codewords) {
     PutHeader(state, codewords, kModeByte);
     const uint8_t* bytes = input + state.start;
-    int32_t held = state.bitCount;
-    uint32_t heldMask = (1u << held) - 1;
+    const int32_t length = state.length;
+    const int32_t held = state.bitCount;
+    const uint32_t heldMask = (1u << held) - 1;
     uint8_t* out = codewords + state.byteIndex;
     uint32_t partial = held > 0 ? *out : 0;
     int32_t i = 0;
-    for (; i + 8 <= state.length; i += 8, out += 8) {
-        uint64_t word = 0;
-        for (int32_t k = 0; k < 8; ++k) word = word << 8 | bytes[i + k];
-        uint64_t written = held > 0 ? uint64_t{partial} << (64 - held) | word >> held : word;
-        for (int32_t k = 0; k < 8; ++k) out[k] = static_cast<uint8_t>(written >> (56 - 8 * k));
+#if defined(__SSE2__)
+    // Sixteen bytes a step, with the SSE2 that every 64-bit x86 has: each
+    // byte written is the held bits of the byte before above the rest of its
+    // own, both shifted in 16-bit lanes and masked back to their bytes. The
+    // first byte, whose byte before is the partial one, goes alone.
+    if (length > 16) {
+        *out++ = static_cast<uint8_t>((partial << 8 | bytes[0]) >> held);
+        __m128i down = _mm_cvtsi32_si128(held), up = _mm_cvtsi32_si128(8 - held);
+        __m128i ownBits = _mm_set1_epi8(static_cast<char>(0xFF >> held));
+        for (i = 1; i + 16 <= length; i += 16, out += 16) {
+            __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i - 1));
+            __m128i low = _mm_and_si128(ownBits, _mm_srl_epi16(own, down));
+            __m128i high = _mm_andnot_si128(ownBits, _mm_sll_epi16(before, up));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(high, low));
+        }
+        partial = bytes[i - 1] & heldMask;
+    }
+#endif
+    for (; i + 8 <= length; i += 8, out += 8) {
+        uint64_t word = LoadHighFirst(bytes + i);
+        StoreHighFirst(uint64_t{partial} << 1 << (63 - held) | word >> held, out);
         partial = static_cast<uint32_t>(word) & heldMask;
     }
-    for (; i < state.length; ++i) {
+    for (; i < length; ++i) {
         uint32_t pending = (partial << 8) | bytes[i];
         *out++ = static_cast<uint8_t>(pending >> held);
         partial = pending & heldMask;

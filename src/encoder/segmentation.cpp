@@ -1,6 +1,12 @@
 #include "encoder/segmentation.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "encoder/capacity_tables.h"
 
@@ -14,7 +20,7 @@ namespace {
 constexpr int32_t kMinNumericRun = 9;
 constexpr int32_t kMinAlnumRun = 7;
 
-bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
 constexpr uint64_t kOnes = ~uint64_t{0} / 255;  // 0x01 in every byte
 
@@ -187,10 +193,170 @@ int32_t SmallestVersionFor(int32_t bits, int32_t level) {
 
 }  // namespace
 
-InputSegments SegmentInput(const uint8_t* input, int32_t inputLength) {
+namespace {
+
+// ---- the bytes' maps: a byte at a time, or 32 at a time with AVX2
+
+void PlainMapBytes(const uint8_t* input, int32_t inputLength, ByteMaps& maps) {
+    for (int32_t w = 0; w * 64 < inputLength; ++w) {
+        uint64_t alnum = 0, digit = 0;
+        int32_t end = std::min(64, inputLength - 64 * w);
+        for (int32_t k = 0; k < end; ++k) {
+            uint8_t byte = input[64 * w + k];
+            alnum |= uint64_t{IsAlnumChar(byte)} << k;
+            digit |= uint64_t{IsDigit(byte)} << k;
+        }
+        maps.alnum[w] = alnum;
+        maps.digit[w] = digit;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// A byte's class is the AND of two 16-entry tables, one looked up by its low
+// and one by its high half: bit h - 2 for the non-digit alphanumeric bytes
+// of high half h (2 to 5), bit 7 for the digits. High halves 0, 1 and 6 to 15
+// hold no alphanumeric byte and find no bit.
+constexpr uint8_t kDigitClass = 0x80;
+
+constexpr std::array<uint8_t, 16> kClassesByLowHalf = [] {
+    std::array<uint8_t, 16> classes{};
+    for (int32_t low = 0; low < 16; ++low) {
+        for (int32_t high = 2; high <= 5; ++high) {
+            uint8_t byte = static_cast<uint8_t>(high << 4 | low);
+            if (AlnumValue[byte] >= 0 && !IsDigit(byte)) classes[low] |= static_cast<uint8_t>(1 << (high - 2));
+        }
+        if (IsDigit(static_cast<uint8_t>(0x30 | low))) classes[low] |= kDigitClass;
+    }
+    return classes;
+}();
+
+constexpr std::array<uint8_t, 16> kClassesByHighHalf = {0, 0, 1, 2 | kDigitClass, 4, 8};
+
+// The two maps' bits of 32 bytes: the alphanumeric low, the digits high.
+__attribute__((target("avx2"))) inline uint64_t Avx2ClassBits(const uint8_t* bytes, __m256i lowTable,
+                                                            __m256i highTable) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    __m256i halves = _mm256_set1_epi8(0x0F);
+    __m256i low = _mm256_shuffle_epi8(lowTable, _mm256_and_si256(x, halves));
+    __m256i high = _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(x, 4), halves));
+    __m256i classes = _mm256_and_si256(low, high);
+    uint32_t other = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
+    uint32_t digit = static_cast<uint32_t>(_mm256_movemask_epi8(classes));
+    return uint64_t{digit} << 32 | ~other;
+}
+
+// The last part word's bytes go through a zeroed copy: a zero byte is in
+// neither map.
+__attribute__((target("avx2"))) void Avx2MapBytes(const uint8_t* input, int32_t inputLength, ByteMaps& maps) {
+    __m256i lowTable = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClassesByLowHalf.data())));
+    __m256i highTable = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClassesByHighHalf.data())));
+    for (int32_t w = 0; w * 64 < inputLength; ++w) {
+        const uint8_t* bytes = input + 64 * w;
+        uint8_t last[64];
+        if (inputLength - 64 * w < 64) {
+            std::memset(last, 0, sizeof last);
+            std::memcpy(last, bytes, static_cast<std::size_t>(inputLength - 64 * w));
+            bytes = last;
+        }
+        uint64_t first = Avx2ClassBits(bytes, lowTable, highTable);
+        uint64_t second = Avx2ClassBits(bytes + 32, lowTable, highTable);
+        maps.alnum[w] = (first & 0xFFFFFFFF) | second << 32;
+        maps.digit[w] = first >> 32 | (second >> 32) << 32;
+    }
+}
+#endif
+
+// ---- the segments in the maps
+
+// Bit p of the result for bit p + shift of the two words low, high.
+inline uint64_t Ahead(uint64_t low, uint64_t high, int32_t shift) { return low >> shift | high << (64 - shift); }
+
+// The bits p of word w from which at least kLength (9 or 7) bits are set,
+// p itself and the next kLength - 1: runs of 2, then 4, then 8 by doubling,
+// and the last step takes the rest. Of the next word only the lowest bits
+// matter, so its own look ahead may fall short. A scan that starts outside a
+// run meets such a bit first where a long enough run starts.
+template <int32_t kLength>
+inline uint64_t RunsAhead(const uint64_t* map, int32_t w) {
+    static_assert(kLength == 7 || kLength == 9, "runs of 7 or 9");
+    uint64_t low = map[w], high = map[w + 1];
+    uint64_t low2 = low & Ahead(low, high, 1), high2 = high & high >> 1;
+    uint64_t low4 = low2 & Ahead(low2, high2, 2), high4 = high2 & high2 >> 2;
+    return kLength == 9 ? low4 & Ahead(low4, high4, 4) & Ahead(low, high, 8) : low4 & Ahead(low4, high4, 3);
+}
+
+// The first bit from position on (below limit, at most the input length)
+// that word(w) has set, or limit.
+template <typename Word>
+int32_t FirstSet(Word word, int32_t position, int32_t limit) {
+    int32_t w = position / 64;
+    uint64_t bits = word(w) & (~uint64_t{0} << (position % 64));
+    while (bits == 0) {
+        if (++w * 64 >= limit) return limit;
+        bits = word(w);
+    }
+    return std::min(limit, 64 * w + __builtin_ctzll(bits));
+}
+
+bool Has(const uint64_t* map, int32_t position) { return (map[position / 64] >> (position % 64)) & 1; }
+
+// NextSegment's scan over the maps, each of its stretches ended by the first
+// bit of a map: a numeric start runs to the first non-digit; alphanumeric to
+// the first other byte or digit run of 9; a byte segment to the first
+// alphanumeric run of 7 or digit run of 9, whichever comes first, except
+// that a digit run of 9 within the first 7 bytes of that alphanumeric run
+// (which NextSegment counts only up to it) ends the byte segment at itself.
+Segment SegmentAt(const ByteMaps& maps, int32_t start, int32_t inputLength) {
+    auto longDigitRuns = [&](int32_t w) { return RunsAhead<kMinNumericRun>(maps.digit, w); };
+    int32_t end = start;
+    if (Has(maps.alnum, start)) {
+        if (Has(maps.digit, start)) {
+            end = FirstSet([&](int32_t w) { return ~maps.digit[w]; }, start, inputLength);
+            if (end == inputLength || end - start >= kMinNumericRun) return {kModeNumeric, start, end - start};
+        }
+        end = FirstSet([&](int32_t w) { return ~maps.alnum[w] | longDigitRuns(w); }, end, inputLength);
+        if (end == inputLength || end - start >= kMinAlnumRun || Has(maps.alnum, end))
+            return {kModeAlnum, start, end - start};
+    }
+    int32_t alnumRun =
+        FirstSet([&](int32_t w) { return RunsAhead<kMinAlnumRun>(maps.alnum, w); }, end, inputLength);
+    int32_t digitRun = FirstSet(longDigitRuns, end, std::min(inputLength, alnumRun + kMinAlnumRun));
+    end = digitRun < alnumRun + kMinAlnumRun ? digitRun : alnumRun;
+    return {kModeByte, start, end - start};
+}
+
+}  // namespace
+
+SegmentationInstructions BestSegmentationInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? SegmentationInstructions::kAvx2 : SegmentationInstructions::kPlain;
+#else
+    return SegmentationInstructions::kPlain;
+#endif
+}
+
+void MapBytes(const uint8_t* input, int32_t inputLength, ByteMaps& maps, SegmentationInstructions instructions) {
+    int32_t used = (inputLength + 63) / 64;
+    maps.alnum[used] = maps.digit[used] = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (instructions == SegmentationInstructions::kAvx2) return Avx2MapBytes(input, inputLength, maps);
+#endif
+    (void)instructions;
+    PlainMapBytes(input, inputLength, maps);
+}
+
+InputSegments SegmentInput(const uint8_t* input, int32_t inputLength, SegmentationInstructions instructions) {
+    ByteMaps maps;
+    MapBytes(input, inputLength, maps, instructions);
     InputSegments segments;
-    ForEachSegment(input, inputLength,
-                   [&](const Segment& segment) { segments.Append(segment.mode, segment.length); });
+    for (int32_t start = 0; start < inputLength;) {
+        Segment segment = SegmentAt(maps, start, inputLength);
+        segments.Append(segment.mode, segment.length);
+        start += segment.length;
+    }
     return segments;
 }
 

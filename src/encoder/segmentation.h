@@ -77,8 +77,31 @@ private:
     uint16_t packed_[kMaxSegments];
 };
 
-// The segments of the input (at most 7089 bytes), NextSegment after NextSegment.
-InputSegments SegmentInput(const uint8_t* input, int32_t inputLength);
+// How the input's bytes are sorted into digits, alphanumeric and other bytes:
+// a byte at a time, or 32 at a time by AVX2 table lookups on x86 (64-bit and
+// 32-bit) where the processor has it. Both give the same maps.
+enum class SegmentationInstructions { kPlain, kAvx2 };
+
+SegmentationInstructions BestSegmentationInstructions();
+
+// The input's bytes as bit maps: bit k % 64 of word k / 64 stands for byte k.
+// The bits past the input and the whole word after its last are clear, so
+// that a look ahead across a word's end finds no run there; the words after
+// that one are left as they were.
+struct ByteMaps {
+    static constexpr int32_t kWords = kMaxInputBytes / 64 + 2;
+    uint64_t alnum[kWords];  // the 45 alphanumeric characters, digits included
+    uint64_t digit[kWords];
+};
+
+// Fills maps for the input (at most 7089 bytes).
+void MapBytes(const uint8_t* input, int32_t inputLength, ByteMaps& maps,
+              SegmentationInstructions instructions = BestSegmentationInstructions());
+
+// The segments of the input (at most 7089 bytes), the same that NextSegment
+// finds one after the other, found in the maps of its bytes.
+InputSegments SegmentInput(const uint8_t* input, int32_t inputLength,
+                           SegmentationInstructions instructions = BestSegmentationInstructions());
 
 // The smallest version whose data capacity at the level holds the segments,
 // or 0 when even version 40 does not. When dataBits is given and a version is

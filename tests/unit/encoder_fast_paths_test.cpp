@@ -20,6 +20,7 @@
 #include "encoder/placement.h"
 #include "encoder/reed_solomon.h"
 #include "encoder/segment_encoders.h"
+#include "encoder/segmentation.h"
 #include "encoder/symbol_layout.h"
 #include "encoder_test_support.h"
 #include "symbol_encoder_test_api.h"
@@ -626,7 +627,7 @@ TEST(EncoderFastPaths, SegmentsMatchFieldByFieldWriting) {
                                       : static_cast<uint8_t>(c.alphabet[random() % c.alphabet.size()]);
         for (int32_t group = 0; group < 3; ++group)
             for (int32_t before = 0; before < 24; ++before)
-                for (int32_t length : {1, 2, 3, 4, 7, 300}) {
+                for (int32_t length : {1, 2, 3, 4, 7, 16, 17, 18, 300}) {
                     std::vector<uint8_t> fast(400, 0), plain(400, 0);
                     StreamState fastState{}, plainState{};
                     fastState.versionGroup = plainState.versionGroup = group;
@@ -646,6 +647,68 @@ TEST(EncoderFastPaths, SegmentsMatchFieldByFieldWriting) {
                     ASSERT_EQ(fastState.bitCount, plainState.bitCount);
                 }
     }
+}
+
+// ---- the input's segments from the maps of its bytes -----------------------------
+
+// Every byte value at every place in a word, inputs of every length up to a
+// few words and the longest: each map bit as the byte's class says, the bits
+// past the input and the word after it clear.
+TEST(EncoderFastPaths, ByteMapsMatchEachByteClass) {
+    std::mt19937 random(4296);
+    std::vector<int32_t> lengths;
+    for (int32_t length = 1; length <= 200; ++length) lengths.push_back(length);
+    lengths.push_back(kMaxInputBytes);
+    for (SegmentationInstructions instructions :
+         PlainAndBest(SegmentationInstructions::kPlain, BestSegmentationInstructions()))
+        for (int32_t length : lengths) {
+            std::vector<uint8_t> input(static_cast<std::size_t>(length));
+            for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+            if (length >= 256)
+                for (int32_t k = 0; k < 256; ++k) input[static_cast<std::size_t>(k)] = static_cast<uint8_t>(k);
+            static ByteMaps maps;
+            std::memset(&maps, 0xFF, sizeof maps);
+            MapBytes(input.data(), length, maps, instructions);
+            for (int32_t k = 0; k < 64 * ((length + 63) / 64 + 1); ++k) {
+                bool alnum = k < length && IsAlnumChar(input[k]);
+                bool digit = k < length && input[k] >= '0' && input[k] <= '9';
+                ASSERT_EQ((maps.alnum[k / 64] >> (k % 64)) & 1, uint64_t{alnum})
+                    << "length " << length << " byte " << k << " instructions " << static_cast<int>(instructions);
+                ASSERT_EQ((maps.digit[k / 64] >> (k % 64)) & 1, uint64_t{digit})
+                    << "length " << length << " byte " << k << " instructions " << static_cast<int>(instructions);
+            }
+        }
+}
+
+// The segments found in the maps against NextSegment's, on inputs of runs
+// whose lengths lie around the thresholds, across the words' ends.
+TEST(EncoderFastPaths, SegmentsFromTheMapsMatchNextSegment) {
+    std::mt19937 random(7089);
+    const std::string alphabets[] = {"0123456789", "ABCDEFXYZ $%*+-./:", "abc#\x80\xff\x01,@[", "0A#"};
+    for (SegmentationInstructions instructions :
+         PlainAndBest(SegmentationInstructions::kPlain, BestSegmentationInstructions()))
+        for (int trial = 0; trial < 600; ++trial) {
+            std::size_t length = trial < 500 ? 1 + random() % 300 : 1 + random() % kMaxInputBytes;
+            std::string input;
+            while (input.size() < length) {
+                const std::string& alphabet = alphabets[random() % 4];
+                std::size_t run = 1 + random() % 12;
+                for (std::size_t k = 0; k < run; ++k) input += alphabet[random() % alphabet.size()];
+            }
+            input.resize(length);
+            std::vector<Segment> expected;
+            ForEachSegment(encodertest::Bytes(input), encodertest::Length(input),
+                           [&](const Segment& segment) { expected.push_back(segment); });
+            std::vector<Segment> found;
+            SegmentInput(encodertest::Bytes(input), encodertest::Length(input), instructions)
+                .ForEach([&](const Segment& segment) { found.push_back(segment); });
+            ASSERT_EQ(found.size(), expected.size()) << "trial " << trial;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                ASSERT_EQ(found[i].mode, expected[i].mode) << "trial " << trial << " segment " << i;
+                ASSERT_EQ(found[i].start, expected[i].start) << "trial " << trial << " segment " << i;
+                ASSERT_EQ(found[i].length, expected[i].length) << "trial " << trial << " segment " << i;
+            }
+        }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #endif
 
+#include "encoder/cpu_features.h"
+
 namespace {
 
 constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
@@ -185,8 +187,7 @@ void Transpose(const BitLines& lines, BitLines& out, LineInstructions instructio
 
 LineInstructions BestLineInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return avx2 ? LineInstructions::kAvx2 : LineInstructions::kPlain;
+    return ThisCpu().avx2 ? LineInstructions::kAvx2 : LineInstructions::kPlain;
 #else
     return LineInstructions::kPlain;
 #endif

@@ -2,9 +2,10 @@
 //
 // On x86 (64-bit and 32-bit, Linux and Windows alike) the steps built for
 // AVX2, BMI or POPCNT are taken only where the processor has those
-// instructions: the mask trials' penalty (bit_penalty.h), the codeword
-// placement (placement.h) and the Reed-Solomon division (reed_solomon.h)
-// each choose from this one reading. Elsewhere nothing here is set, and each
+// instructions: the segmentation's byte maps (segmentation.h), the mask
+// trials' lanes and penalty (masking.h, bit_penalty.h), the transpose
+// (bit_lines.h), the codeword placement (placement.h) and the Reed-Solomon
+// division (reed_solomon.h) each choose from this one reading. Elsewhere nothing here is set, and each
 // step decides for its own target.
 #pragma once
 

@@ -6,6 +6,7 @@
 
 #include "encoder/bit_lines.h"
 #include "encoder/bit_penalty.h"
+#include "encoder/cpu_features.h"
 #include "encoder/format_info.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -444,8 +445,7 @@ struct MaskTrials {
 
 MaskingInstructions BestMaskingInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return avx2 ? MaskingInstructions::kAvx2 : MaskingInstructions::kPlain;
+    return ThisCpu().avx2 ? MaskingInstructions::kAvx2 : MaskingInstructions::kPlain;
 #else
     return MaskingInstructions::kPlain;
 #endif

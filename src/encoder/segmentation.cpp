@@ -9,6 +9,7 @@
 #endif
 
 #include "encoder/capacity_tables.h"
+#include "encoder/cpu_features.h"
 
 namespace {
 
@@ -331,8 +332,7 @@ Segment SegmentAt(const ByteMaps& maps, int32_t start, int32_t inputLength) {
 
 SegmentationInstructions BestSegmentationInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return avx2 ? SegmentationInstructions::kAvx2 : SegmentationInstructions::kPlain;
+    return ThisCpu().avx2 ? SegmentationInstructions::kAvx2 : SegmentationInstructions::kPlain;
 #else
     return SegmentationInstructions::kPlain;
 #endif

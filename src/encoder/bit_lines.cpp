@@ -186,9 +186,5 @@ void Transpose(const BitLines& lines, BitLines& out, LineInstructions instructio
 }
 
 LineInstructions BestLineInstructions() {
-#if defined(__x86_64__) || defined(__i386__)
-    return ThisCpu().avx2 ? LineInstructions::kAvx2 : LineInstructions::kPlain;
-#else
-    return LineInstructions::kPlain;
-#endif
+    return ThisCpu().avx2 ? LineInstructions::kAvx2 : LineInstructions::kPlain;  // false on every target but x86
 }

@@ -444,11 +444,7 @@ struct MaskTrials {
 }  // namespace
 
 MaskingInstructions BestMaskingInstructions() {
-#if defined(__x86_64__) || defined(__i386__)
-    return ThisCpu().avx2 ? MaskingInstructions::kAvx2 : MaskingInstructions::kPlain;
-#else
-    return MaskingInstructions::kPlain;
-#endif
+    return ThisCpu().avx2 ? MaskingInstructions::kAvx2 : MaskingInstructions::kPlain;  // false on every target but x86
 }
 
 // Each trial scores the symbol as it would be written: function patterns,

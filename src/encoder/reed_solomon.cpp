@@ -193,11 +193,7 @@ __attribute__((target("avx2"))) void Avx2Ecc(const FeedbackTable& table, const R
 }  // namespace
 
 EccInstructions BestEccInstructions() {
-#if defined(__x86_64__) || defined(__i386__)
-    return ThisCpu().avx2 ? EccInstructions::kAvx2 : EccInstructions::kPlain;
-#else
-    return EccInstructions::kPlain;
-#endif
+    return ThisCpu().avx2 ? EccInstructions::kAvx2 : EccInstructions::kPlain;  // false on every target but x86
 }
 
 uint8_t GfMultiply(uint8_t a, uint8_t b) { return Product(a, b); }

@@ -331,11 +331,7 @@ Segment SegmentAt(const ByteMaps& maps, int32_t start, int32_t inputLength) {
 }  // namespace
 
 SegmentationInstructions BestSegmentationInstructions() {
-#if defined(__x86_64__) || defined(__i386__)
-    return ThisCpu().avx2 ? SegmentationInstructions::kAvx2 : SegmentationInstructions::kPlain;
-#else
-    return SegmentationInstructions::kPlain;
-#endif
+    return ThisCpu().avx2 ? SegmentationInstructions::kAvx2 : SegmentationInstructions::kPlain;  // false on every target but x86
 }
 
 void MapBytes(const uint8_t* input, int32_t inputLength, ByteMaps& maps, SegmentationInstructions instructions) {

@@ -186,5 +186,6 @@ void Transpose(const BitLines& lines, BitLines& out, LineInstructions instructio
 }
 
 LineInstructions BestLineInstructions() {
-    return ThisCpu().avx2 ? LineInstructions::kAvx2 : LineInstructions::kPlain;  // false on every target but x86
+    // The reading holds AVX2 on x86 only.
+    return ThisCpu().avx2 ? LineInstructions::kAvx2 : LineInstructions::kPlain;
 }

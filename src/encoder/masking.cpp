@@ -444,7 +444,8 @@ struct MaskTrials {
 }  // namespace
 
 MaskingInstructions BestMaskingInstructions() {
-    return ThisCpu().avx2 ? MaskingInstructions::kAvx2 : MaskingInstructions::kPlain;  // false on every target but x86
+    // The reading holds AVX2 on x86 only.
+    return ThisCpu().avx2 ? MaskingInstructions::kAvx2 : MaskingInstructions::kPlain;
 }
 
 // Each trial scores the symbol as it would be written: function patterns,

@@ -193,7 +193,8 @@ __attribute__((target("avx2"))) void Avx2Ecc(const FeedbackTable& table, const R
 }  // namespace
 
 EccInstructions BestEccInstructions() {
-    return ThisCpu().avx2 ? EccInstructions::kAvx2 : EccInstructions::kPlain;  // false on every target but x86
+    // The reading holds AVX2 on x86 only.
+    return ThisCpu().avx2 ? EccInstructions::kAvx2 : EccInstructions::kPlain;
 }
 
 uint8_t GfMultiply(uint8_t a, uint8_t b) { return Product(a, b); }

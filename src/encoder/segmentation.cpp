@@ -331,7 +331,8 @@ Segment SegmentAt(const ByteMaps& maps, int32_t start, int32_t inputLength) {
 }  // namespace
 
 SegmentationInstructions BestSegmentationInstructions() {
-    return ThisCpu().avx2 ? SegmentationInstructions::kAvx2 : SegmentationInstructions::kPlain;  // false on every target but x86
+    // The reading holds AVX2 on x86 only.
+    return ThisCpu().avx2 ? SegmentationInstructions::kAvx2 : SegmentationInstructions::kPlain;
 }
 
 void MapBytes(const uint8_t* input, int32_t inputLength, ByteMaps& maps, SegmentationInstructions instructions) {

@@ -206,6 +206,26 @@ rsvg-convert type.svg -o svg.png || fail "rsvg-convert type.svg"
 rsvg-convert plain.svg -o plain-svg.png
 [ "$(compare -metric AE plain.bmp plain-svg.png null: 2>&1)" = 0 ] || fail "SVG -m 0 is not the BMP's picture"
 
+# Without -t, the type is the one -o's extension names (a PNG named .png, as
+# batch's templates do), else BMP; -t wins over the extension.
+#   options | the file's first two bytes, in hex
+while IFS='|' read -r options magic; do
+  # shellcheck disable=SC2086
+  "$palvix" text "BY NAME" $options >/dev/null || fail "text $options"
+  name=${options##* }
+  [ "$(head -c 2 "$name" | od -An -tx1 | tr -d ' ')" = "$magic" ] || fail "$options wrote no $magic file"
+done <<'EOF'
+-o named.png|8950
+-o NAMED.PNG|8950
+-o named.svg|3c3f
+-o named.pdf|2550
+-o named.eps|2521
+-o named.bmp|424d
+-o named.dat|424d
+-t SVG -o typed.png|3c3f
+EOF
+[ "$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable named.png)" = "BY NAME" ] || fail "named.png does not read back"
+
 # The text types against the symbol's modules, taken from the BMP at one pixel
 # per module: rows of 0 (light) and 1 (dark) inside a quiet zone of four.
 "$palvix" text "TEXT TYPES" -o modules.bmp >/dev/null

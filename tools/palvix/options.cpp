@@ -37,7 +37,8 @@ const char kUsage[] =
     "options (also as --name=VALUE, and -xVALUE for the short ones):\n"
     "  -o, --output FILE   where to write; \"-\": standard output (default: TempQr.bmp,\n"
     "                      .png or .svg here; standard output for the text types)\n"
-    "  -t, --type TYPE     what to write (default BMP); the types are listed below\n"
+    "  -t, --type TYPE     what to write (default: the type -o's extension names, else\n"
+    "                      BMP); the types are listed below\n"
     "  -s, --scale N       pixels (dots) per module of the images and printers, 1 to\n"
     "                      100 (default: Scale of the settings file, else 1 for BMP\n"
     "                      and 3 for the others)\n"
@@ -553,30 +554,43 @@ bool CheckPrintOptions(const Options& options, std::string* error) {
     return false;
 }
 
-// palvix batch writes the type -t names, or the one its template's
-// extension names.
-bool ChooseBatchType(Options* options, std::string* error) {
+// The image type a file name's extension names, if any (any case).
+std::optional<OutputType> TypeOfExtension(const std::string& path) {
     static const struct {
         const char* extension;
         OutputType type;
     } kExtensions[] = {{".bmp", OutputType::kBmp}, {".png", OutputType::kPng}, {".svg", OutputType::kSvg},
                        {".eps", OutputType::kEps}, {".pdf", OutputType::kPdf}, {".xpm", OutputType::kXpm},
                        {".emf", OutputType::kEmf}, {".zpl", OutputType::kZpl}};
+    for (const auto& known : kExtensions) {
+        std::size_t length = std::strlen(known.extension);
+        if (path.size() > length && Upper(path.substr(path.size() - length)) == Upper(known.extension))
+            return known.type;
+    }
+    return std::nullopt;
+}
+
+// palvix batch writes the type -t names, or the one its template's
+// extension names.
+bool ChooseBatchType(Options* options, std::string* error) {
     if (options->outputPath.empty() || options->outputPath == "-") {
         *error = "'batch' needs -o TEMPLATE, a file name for each record such as 'labels/{n}.png'";
         return false;
     }
     if (options->typeGiven) return true;
-    const std::string& path = options->outputPath;
-    for (const auto& known : kExtensions) {
-        std::size_t length = std::strlen(known.extension);
-        if (path.size() > length && Upper(path.substr(path.size() - length)) == Upper(known.extension)) {
-            options->type = known.type;
-            return true;
-        }
+    if (auto named = TypeOfExtension(options->outputPath)) {
+        options->type = *named;
+        return true;
     }
-    *error = "give -t: the template '" + path + "' ends in no extension of an image type";
+    *error = "give -t: the template '" + options->outputPath + "' ends in no extension of an image type";
     return false;
+}
+
+// text, file and pack write the type -t names; without it, the one the
+// output file's extension names ("-o label.png" is a PNG), else BMP.
+void ChooseType(Options* options) {
+    if (options->typeGiven || options->outputPath.empty() || options->outputPath == "-") return;
+    if (auto named = TypeOfExtension(options->outputPath)) options->type = *named;
 }
 
 // The symbol options that cannot go together, each one clear line.
@@ -684,6 +698,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     if (options.command == Command::kText) options.text = operands[0];
     if (options.command == Command::kFile || options.command == Command::kBatch) options.inputPath = operands[0];
     if (options.command == Command::kBatch && !ChooseBatchType(&options, error)) return std::nullopt;
+    if (options.command != Command::kBatch) ChooseType(&options);
     if (options.outputPath.empty()) options.outputPath = DefaultOutput(options.type);
     // A symbol sized for printing gets its quiet zone, a BMP too.
     options.marginGiven = options.margin.has_value();
